@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up this machine, builds, and starts the manager under Wine. With no display it runs
+# under a virtual one and saves a screenshot to build/screenshot.png after a few seconds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh --run
+bash tools/build.sh
+if [ -n "${DISPLAY:-}" ]; then
+  bash tools/wine-prefix.sh build
+  . tools/wine-env.sh build
+  wine build/bin/KIRUNMGR.EXE || true
+  timeout 30 wineserver -k >/dev/null 2>&1 || true
+else
+  xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    bash tools/wine-prefix.sh build
+    . tools/wine-env.sh build
+    wine build/bin/KIRUNMGR.EXE >build/run.log 2>&1 &
+    sleep "${KIRUNE_SHOT_DELAY:-6}"
+    import -window root build/screenshot.png
+    timeout 30 wineserver -k >/dev/null 2>&1 || true'
+  echo "screenshot: build/screenshot.png"
+fi

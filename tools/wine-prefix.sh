@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Creates the Wine prefix of a build folder ($1) once, with the Japanese font mapping,
+# then starts one persistent, warmed wineserver. Stop it with `wineserver -k`.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/wine-env.sh" "$1"
+log="$1/wine-init.log"
+if [ ! -f "$WINEPREFIX/.kirune-ready" ]; then
+  timeout 300 wineboot -i >"$log" 2>&1 || true
+  # The MS font names fall back to Gothic unless mapped to the IPA fonts.
+  { printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    printf '"ＭＳ 明朝"="IPAMincho"\r\n"ＭＳ Ｐ明朝"="IPAPMincho"\r\n'
+    printf '"ＭＳ ゴシック"="IPAGothic"\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n'
+  } | iconv -f UTF-8 -t UTF-16 >"$1/fonts.reg"
+  timeout 120 wine regedit /S "$(winepath -w "$1/fonts.reg" 2>/dev/null)" >>"$log" 2>&1 || true
+  timeout 60 wineserver -w || true
+  touch "$WINEPREFIX/.kirune-ready"
+fi
+timeout 30 wineserver -k >/dev/null 2>&1 || true
+timeout 60 wineserver -w >/dev/null 2>&1 || true
+wineserver -p
+timeout 120 wine cmd /c exit >>"$log" 2>&1 || true
