@@ -339,11 +339,11 @@ void TMainForm::mNewNameClick(cl::Object& sender) {
   if (&sender == &mNewDate || &sender == &sbNewDate) {
     child.SetCaption(kNewDateCaption);
     child.Kind = 2;
-    SetDateStampDefaults(child.DateStamp, child.DateStampEx);
+    SetNewDateStamp(child.DateStamp, child.DateStampEx);
   } else {
     child.SetCaption(kNewNameCaption);
     child.Kind = 1;
-    SetNameStampDefaults(child.NameStamp, child.NameStampEx);
+    SetNewNameStamp(child.NameStamp, child.NameStampEx);
   }
   child.Redraw();
 }
