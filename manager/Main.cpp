@@ -5,6 +5,7 @@
 
 #include "ChildWin.h"
 #include "Control.h"
+#include "ImgKit.h"
 #include "Message.h"
 #include "about.h"
 #include "fDither.h"
@@ -248,7 +249,7 @@ void TMainForm::CreateGlyphs() {
 void TMainForm::FormCreate(cl::Object&) {
   App().OnHint = [this](cl::Object& s) { ShowHintInStatusBar(s); };
   App().OnActiveFormChange = [this](cl::Object& s) { UpdateMenuItems(s); };
-  MissingKitParts = LoadKitAtStart();
+  MissingKitParts = LoadImageKit();
 }
 
 void TMainForm::FormShow(cl::Object&) {
@@ -266,7 +267,7 @@ void TMainForm::FormShow(cl::Object&) {
 
 void TMainForm::FormDestroy(cl::Object&) {
   App().OnActiveFormChange = nullptr;
-  FreeKitAtExit();
+  FreeImageKit();
 }
 
 void TMainForm::ShowHintInStatusBar(cl::Object&) { StatusBar.SetSimpleText(App().Hint()); }
@@ -406,7 +407,7 @@ void TMainForm::CutItemClick(cl::Object&) {}
 
 void TMainForm::CopyItemClick(cl::Object&) {
   TMDIChild* w = ActiveSealWindow();
-  if (w && w->Kind == 3) CopyImageToClipboard(Handle(), w->ImageHandle);
+  if (w && w->Kind == 3) ImgKitSetToClipBrd(Handle(), w->ImageHandle);
 }
 
 void TMainForm::PasteItemClick(cl::Object&) {
