@@ -254,7 +254,8 @@ void TMainForm::FormCreate(cl::Object&) {
 
 void TMainForm::FormShow(cl::Object&) {
   if (!MissingKitParts.empty()) {
-    cl::UI().MessageBox(MissingKitParts, "霧音印影ＭＧＲ", MB_OK | MB_ICONWARNING);
+    cl::UI().MessageBox("画像処理ﾗｲﾌﾞﾗﾘが見つからないため、ﾋﾞｯﾄﾏｯﾌﾟ印の操作は行えません。\r\n\r\n" + MissingKitParts,
+                        "霧音印影ＭＧＲ", MB_OK | MB_ICONWARNING);
     MissingKitParts.clear();
   }
   LocateKirune();
