@@ -204,7 +204,8 @@ std::vector<uint32_t> MedianCut(const Image& src, int colors) {
   return pal;
 }
 
-inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+constexpr int kWide = 160;
+
 
 // Floyd-Steinberg on serpentine rows; errors kept in sixteenths.
 template <class Pick>
@@ -221,17 +222,20 @@ void Diffuse(const Image& src, Image& out, int channels, Pick pick) {
     for (int32_t i = 0; i < w; ++i) {
       const int32_t x = rtl ? w - 1 - i : i;
       int* e = &cur[size_t(x + 1) * 3];
-      int v[3];
+      // Values may run past 0..255 (within kWide), so that a colour that the
+      // palette only reaches by mixing far entries keeps its average.
+      int wide[3];
       for (int c = 0; c < channels; ++c) {
         int err = e[c];
-        v[c] = Clamp255(bgr[size_t(x) * 3 + (channels == 1 ? 0 : 2 - c)] + (err >= 0 ? (err + 8) >> 4 : -((-err + 8) >> 4)));
+        int t = bgr[size_t(x) * 3 + (channels == 1 ? 0 : 2 - c)] + (err >= 0 ? (err + 8) >> 4 : -((-err + 8) >> 4));
+        wide[c] = t < -kWide ? -kWide : (t > 255 + kWide ? 255 + kWide : t);
       }
       uint32_t got;
-      int idx = pick(v, got);
+      int idx = pick(wide, got);
       SetIndexAt(o, out.bpp, x, idx);
       const int q[3] = {RedOf(got), GreenOf(got), BlueOf(got)};
       for (int c = 0; c < channels; ++c) {
-        int d = v[c] - q[c];
+        int d = wide[c] - q[c];
         cur[size_t(x + 1 + dir) * 3 + c] += d * 7;
         next[size_t(x + 1 - dir) * 3 + c] += d * 3;
         next[size_t(x + 1) * 3 + c] += d * 5;
@@ -318,7 +322,7 @@ bool ConvertColor(const Image& src, int bpp, bool fixedPalette, bool dither, Ima
       const std::vector<uint32_t>& pal = img.palette;
       if (dither) {
         Diffuse(src, img, 3, [&](const int* v, uint32_t& got) {
-          int i = map(v[0], v[1], v[2]);
+          int i = map.Any(v[0], v[1], v[2]);
           got = pal[size_t(i)];
           return i;
         });

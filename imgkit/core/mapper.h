@@ -27,6 +27,11 @@ class Mapper {
     if (slot < 0) slot = int16_t(Search((r & ~3) | 2, (g & ~3) | 2, (b & ~3) | 2));
     return slot;
   }
+  // Also for values outside 0..255.
+  int Any(int r, int g, int b) {
+    if ((unsigned(r) | unsigned(g) | unsigned(b)) > 255) return Search(r, g, b);
+    return (*this)(r, g, b);
+  }
   int Search(int r, int g, int b) const {
     if (cand_.empty()) return 0;
     int best = cand_[0], bestD = 1 << 30;
