@@ -108,7 +108,7 @@ int Clamp(std::int64_t v, std::int64_t low, std::int64_t high) {
   return static_cast<int>(v < low ? low : v > high ? high : v);
 }
 int Coord(std::int64_t v) { return Clamp(v, -kCoordLimit - 1, kCoordLimit); }
-// trunc of a double, then into the coordinate range.
+// trunc of a double, kept where the integer arithmetic that follows cannot overflow.
 std::int64_t Trunc(double v) {
   if (std::isnan(v)) return 0;
   if (v > 1e15) return static_cast<std::int64_t>(1e15);
@@ -492,4 +492,304 @@ void TSealDocument::DrawDateStamp() {
     c.TextOut(Coord(cx - wl / 2), Coord(cy - hl / 2), line);
   }
   ImageChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seal window
+
+namespace {
+
+const char kSaveError[] = "ﾌｧｲﾙ保存時にｴﾗｰが発生しました";
+const char kUnsupported[] = "ｻﾎﾟｰﾄされていないﾌｧｲﾙの種類です";
+const char kWrongFormat[] = "保存形式が違います";
+
+void Message(const char* text) { cl::UI().MessageBox(text, kFileCaption, MB_OK); }
+
+// Clears a flag when it goes out of scope, also when the code between throws.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+std::string FileExtension(const std::string& path) {
+  // The file name starts after the last separator; a "\" can be the second byte of a
+  // double-byte character, a "." never is.
+  std::size_t name = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') name = i + 1;
+  }
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < name) return std::string();
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+std::function<void(TMDIChild&)> TMDIChild::ControlPanelHook;
+
+TMDIChild::TMDIChild(cl::Application& app) : cl::MDIChild(app) {
+  SetBorderStyle(cl::BorderStyle::ToolWindow);
+  SetClientSize(307, 217);
+  Image1.SetAlign(cl::Align::Client);
+  OnClose = [this](cl::Object& sender, cl::CloseAction& action) { FormClose(sender, action); };
+}
+
+TMDIChild::~TMDIChild() {
+#if __has_include("ImgKit.h")
+  if (ImageHandle) ImgKitMemFree(ImageHandle);
+  if (HasUndo && UndoHandle) ImgKitMemFree(UndoHandle);
+#endif
+  ImageHandle = nullptr;
+  UndoHandle = nullptr;
+}
+
+void TMDIChild::FormClose(cl::Object&, cl::CloseAction& action) { action = cl::CloseAction::Free; }
+
+void TMDIChild::SetView(int width, int height) {
+  ViewWidth = width;
+  ViewHeight = height;
+  Image1.SetHeight(ViewHeight);
+  Image1.SetWidth(ViewWidth);
+  SetClientHeight(ViewHeight);
+  SetClientWidth(ViewWidth);
+}
+
+bool TMDIChild::LoadFromFile(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  if (ext == ".krn") {
+    if (!ReadNameFile(path)) {
+      Message(kReadError);
+      return false;
+    }
+    SetView(NameViewSize, NameViewSize);
+    DrawNameStamp();
+    UpdateControlPanel();
+    return true;
+  }
+  if (ext == ".krd") {
+    if (!ReadDateFile(path)) {
+      Message(kReadError);
+      return false;
+    }
+    SetView(DateViewSize, DateViewSize);
+    DrawDateStamp();
+    UpdateControlPanel();
+    return true;
+  }
+  // Images (".bmp", ".jpg") are opened through the imaging kit.
+  Message(kUnsupported);
+  return false;
+}
+
+bool TMDIChild::SaveToFile(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  bool written;
+  if (ext == ".krn" && Kind == KindName) {
+    written = WriteNameFile(path);
+  } else if (ext == ".krd" && Kind == KindDate) {
+    written = WriteDateFile(path);
+  } else {
+    // Images (".bmp", ".jpg" of a bitmap seal) are written through the imaging kit.
+    Message(kWrongFormat);
+    return false;
+  }
+  if (!written) {
+    Message(kSaveError);
+    return false;
+  }
+  FileName = path;
+  return true;
+}
+
+void TMDIChild::Redraw() {
+  if (Kind == KindName) {
+    SetView(NameViewSize, NameViewSize);
+    {
+      FlagScope filling(Updating);
+      UpdateControlPanel();
+    }
+    DrawNameStamp();
+  } else if (Kind == KindDate) {
+    SetView(DateViewSize, DateViewSize);
+    {
+      FlagScope filling(Updating);
+      UpdateControlPanel();
+    }
+    DrawDateStamp();
+  }
+}
+
+void TMDIChild::UpdateControlPanel() {
+  if (ControlPanelHook) ControlPanelHook(*this);
+}
+
+cl::Canvas* TMDIChild::ImageCanvas() {
+  cl::Bitmap& bitmap = Image1.Bitmap();
+  const int w = Image1.Width(), h = Image1.Height();
+  if (w <= 0 || h <= 0) return nullptr;
+  // The drawing fills the whole control: the bitmap follows the control's size.
+  if (!bitmap.Empty() && (bitmap.Width() != w || bitmap.Height() != h)) bitmap.SetSize(w, h);
+  Image1.Canvas();  // creates the bitmap when there is none, and schedules the repaint
+  FrameCanvas.Begin(bitmap);
+  return &FrameCanvas;
+}
+
+int TMDIChild::ImageWidth() const { return Image1.Width(); }
+int TMDIChild::ImageHeight() const { return Image1.Height(); }
+
+void TMDIChild::ImageChanged() {
+  FrameCanvas.End();
+  Image1.Invalidate();
+}
+
+// ----- frame cache
+
+bool TFrameCacheCanvas::Shape::operator==(const Shape& o) const {
+  return op == o.op && std::memcmp(a, o.a, sizeof a) == 0 && penColor == o.penColor &&
+         brushColor == o.brushColor && penWidth == o.penWidth && brushStyle == o.brushStyle;
+}
+
+void TFrameCacheCanvas::Begin(cl::Bitmap& bitmap) {
+  bitmap_ = &bitmap;
+  opening_ = true;
+  shapes_.clear();
+  cl::GdiCanvas& c = bitmap.Canvas();
+  penColor_ = c.PenColor();
+  penWidth_ = c.PenWidth();
+  brushColor_ = c.BrushColor();
+  brushStyle_ = c.BrushStyle();
+}
+
+void TFrameCacheCanvas::End() {
+  if (bitmap_) Flush();
+  bitmap_ = nullptr;
+}
+
+void TFrameCacheCanvas::Add(int op, int a0, int a1, int a2, int a3, int a4, int a5) {
+  if (!bitmap_) return;
+  if (!opening_) {
+    cl::GdiCanvas& c = bitmap_->Canvas();
+    if (op == 0) c.FillRect(a0, a1, a2, a3);
+    if (op == 1) c.Ellipse(a0, a1, a2, a3);
+    if (op == 2) c.RoundRect(a0, a1, a2, a3, a4, a5);
+    return;
+  }
+  // Only what the operation uses tells one opening from another: a fill has no pen, and a
+  // clear brush no colour.
+  Shape s{op, {a0, a1, a2, a3, a4, a5}, penColor_, brushColor_, penWidth_, brushStyle_};
+  if (op == 0) {
+    s.penColor = 0;
+    s.penWidth = 0;
+  }
+  if (s.brushStyle == cl::BrushStyle::Clear) s.brushColor = 0;
+  shapes_.push_back(s);
+}
+
+// Ends the opening: copies it from the kept result or draws it, then hands the pen and brush
+// of the drawing to the GDI canvas.
+void TFrameCacheCanvas::Flush() {
+  if (!opening_ || !bitmap_) return;
+  opening_ = false;
+  cl::Bitmap& target = *bitmap_;
+  cl::GdiCanvas& c = target.Canvas();
+  const int w = target.Width(), h = target.Height();
+  // Only an opening that paints the whole bitmap first is independent of what was there.
+  const bool whole = !shapes_.empty() && shapes_[0].op == 0 && shapes_[0].brushStyle == cl::BrushStyle::Solid &&
+                     shapes_[0].a[0] <= 0 && shapes_[0].a[1] <= 0 && shapes_[0].a[2] >= w && shapes_[0].a[3] >= h;
+  if (whole && shapes_ == keptShapes_ && kept_.Width() == w && kept_.Height() == h &&
+      kept_.PixelFormat() == target.PixelFormat()) {
+    ::BitBlt(target.DC(), 0, 0, w, h, kept_.DC(), 0, 0, SRCCOPY);
+    ++Reused;
+  } else {
+    for (const Shape& s : shapes_) {
+      if (s.op != 0) {
+        c.SetPenColor(s.penColor);
+        c.SetPenWidth(s.penWidth);
+      }
+      if (s.brushStyle == cl::BrushStyle::Solid) c.SetBrushColor(s.brushColor);
+      c.SetBrushStyle(s.brushStyle);
+      if (s.op == 0) c.FillRect(s.a[0], s.a[1], s.a[2], s.a[3]);
+      if (s.op == 1) c.Ellipse(s.a[0], s.a[1], s.a[2], s.a[3]);
+      if (s.op == 2) c.RoundRect(s.a[0], s.a[1], s.a[2], s.a[3], s.a[4], s.a[5]);
+    }
+    if (whole) {
+      if (kept_.Width() != w || kept_.Height() != h || kept_.PixelFormat() != target.PixelFormat()) {
+        kept_.Clear();
+        kept_.SetPixelFormat(target.PixelFormat());
+        kept_.SetSize(w, h);
+      }
+      ::GdiFlush();
+      ::BitBlt(kept_.DC(), 0, 0, w, h, target.DC(), 0, 0, SRCCOPY);
+      keptShapes_ = shapes_;
+    } else {
+      keptShapes_.clear();
+    }
+  }
+  c.SetPenColor(penColor_);
+  c.SetPenWidth(penWidth_);
+  c.SetBrushColor(brushColor_);
+  c.SetBrushStyle(brushStyle_);
+  shapes_.clear();
+}
+
+void TFrameCacheCanvas::SetPenColor(COLORREF color) {
+  if (opening_) penColor_ = color;
+  else if (bitmap_) bitmap_->Canvas().SetPenColor(color);
+}
+void TFrameCacheCanvas::SetPenWidth(int width) {
+  if (opening_) penWidth_ = width < 1 ? 1 : width;  // as the GDI canvas keeps it
+  else if (bitmap_) bitmap_->Canvas().SetPenWidth(width);
+}
+int TFrameCacheCanvas::PenWidth() const {
+  if (opening_) return penWidth_;
+  return bitmap_ ? bitmap_->Canvas().PenWidth() : 0;
+}
+void TFrameCacheCanvas::SetBrushColor(COLORREF color) {
+  if (opening_) brushColor_ = color;
+  else if (bitmap_) bitmap_->Canvas().SetBrushColor(color);
+}
+void TFrameCacheCanvas::SetBrushStyle(cl::BrushStyle style) {
+  if (opening_) brushStyle_ = style;
+  else if (bitmap_) bitmap_->Canvas().SetBrushStyle(style);
+}
+// Fonts do not touch the opening: they go to the GDI canvas at once.
+void TFrameCacheCanvas::SetFontName(const std::string& face) { if (bitmap_) bitmap_->Canvas().SetFontName(face); }
+void TFrameCacheCanvas::SetFontSize(int points) { if (bitmap_) bitmap_->Canvas().SetFontSize(points); }
+int TFrameCacheCanvas::FontSize() const { return bitmap_ ? bitmap_->Canvas().FontSize() : 0; }
+void TFrameCacheCanvas::SetFontStyle(unsigned styleBits) { if (bitmap_) bitmap_->Canvas().SetFontStyle(styleBits); }
+void TFrameCacheCanvas::SetFontCharset(int charset) { if (bitmap_) bitmap_->Canvas().SetFontCharset(charset); }
+void TFrameCacheCanvas::SetFontColor(COLORREF color) { if (bitmap_) bitmap_->Canvas().SetFontColor(color); }
+int TFrameCacheCanvas::TextWidth(const std::string& text) { return bitmap_ ? bitmap_->Canvas().TextWidth(text) : 0; }
+int TFrameCacheCanvas::TextHeight(const std::string& text) { return bitmap_ ? bitmap_->Canvas().TextHeight(text) : 0; }
+
+void TFrameCacheCanvas::FillRect(int left, int top, int right, int bottom) { Add(0, left, top, right, bottom); }
+void TFrameCacheCanvas::Ellipse(int left, int top, int right, int bottom) { Add(1, left, top, right, bottom); }
+void TFrameCacheCanvas::RoundRect(int left, int top, int right, int bottom, int w, int h) {
+  Add(2, left, top, right, bottom, w, h);
+}
+void TFrameCacheCanvas::MoveTo(int x, int y) {
+  Flush();
+  if (bitmap_) bitmap_->Canvas().MoveTo(x, y);
+}
+void TFrameCacheCanvas::LineTo(int x, int y) {
+  Flush();
+  if (bitmap_) bitmap_->Canvas().LineTo(x, y);
+}
+void TFrameCacheCanvas::TextOut(int x, int y, const std::string& text) {
+  Flush();
+  if (bitmap_) bitmap_->Canvas().TextOut(x, y, text);
 }

@@ -4,9 +4,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "cl/bitmap.h"
 #include "cl/canvas.h"
+#include "cl/form.h"
+
+#if __has_include("ImgKit.h")
+#include "ImgKit.h"
+#else
+// Width, height and colour type of a kit image (as the imaging kit fills it).
+struct TImageInfo {
+  std::int32_t Width;
+  std::int32_t Height;
+  std::int32_t ColorType;  // 0 two colours, 1-2 sixteen, 3-4 256 (4 grey), 5-7 full colour
+  std::int32_t Reserved1;
+  std::int32_t Reserved2;
+};
+static_assert(sizeof(TImageInfo) == 20, "TImageInfo is five 32-bit integers");
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // Seal records. Stored byte for byte in the seal files, so every offset is fixed.
@@ -236,3 +254,108 @@ class TSealDocument {
   void DrawTextBlock(cl::Canvas& canvas, const std::string (&rows)[4], std::int64_t spacing,
                      std::int64_t offsetX, std::int64_t offsetY);
 };
+
+// ---------------------------------------------------------------------------------------------
+// A canvas in front of a bitmap's GDI canvas. Every drawing of a seal opens with the white
+// fill and the frame's ellipses, and GDI takes milliseconds for an ellipse with a wide pen.
+// This canvas holds that opening back until the first other drawing call: when it is the same
+// as the last time, the bitmap gets a copy of what GDI drew then; otherwise GDI draws it and
+// the result is kept. Everything else goes straight to the GDI canvas.
+class TFrameCacheCanvas : public cl::Canvas {
+ public:
+  // A drawing on the bitmap starts / has ended.
+  void Begin(cl::Bitmap& bitmap);
+  void End();
+  int Reused = 0;  // openings copied instead of drawn
+
+  void SetPenColor(COLORREF color) override;
+  void SetPenWidth(int width) override;
+  int PenWidth() const override;
+  void SetBrushColor(COLORREF color) override;
+  void SetBrushStyle(cl::BrushStyle style) override;
+  void SetFontName(const std::string& face) override;
+  void SetFontSize(int points) override;
+  int FontSize() const override;
+  void SetFontStyle(unsigned styleBits) override;
+  void SetFontCharset(int charset) override;
+  void SetFontColor(COLORREF color) override;
+  void FillRect(int left, int top, int right, int bottom) override;
+  void Ellipse(int left, int top, int right, int bottom) override;
+  void RoundRect(int left, int top, int right, int bottom, int w, int h) override;
+  void MoveTo(int x, int y) override;
+  void LineTo(int x, int y) override;
+  void TextOut(int x, int y, const std::string& text) override;
+  int TextWidth(const std::string& text) override;
+  int TextHeight(const std::string& text) override;
+
+ private:
+  struct Shape {
+    int op;  // 0 FillRect, 1 Ellipse, 2 RoundRect
+    int a[6];
+    COLORREF penColor, brushColor;
+    int penWidth;
+    cl::BrushStyle brushStyle;
+    bool operator==(const Shape& o) const;
+  };
+  void Add(int op, int a0, int a1, int a2, int a3, int a4 = 0, int a5 = 0);
+  void Flush();
+  cl::Bitmap* bitmap_ = nullptr;
+  bool opening_ = false;
+  std::vector<Shape> shapes_;
+  // Pen and brush as the drawing has set them during the opening.
+  COLORREF penColor_ = 0, brushColor_ = 0;
+  int penWidth_ = 1;
+  cl::BrushStyle brushStyle_ = cl::BrushStyle::Solid;
+  std::vector<Shape> keptShapes_;
+  cl::Bitmap kept_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// The seal window: one MDI child of the main window holding one seal document.
+class TMDIChild : public cl::MDIChild, public TSealDocument {
+ public:
+  explicit TMDIChild(cl::Application& app);
+  ~TMDIChild() override;
+
+  cl::Image Image1{*this};  // fills the client area; the seal is drawn on its bitmap
+
+  bool Moving = false;
+  bool Resizing = false;
+  POINT LastMouse{0, 0};
+  POINT StartShapePos{0, 0};
+  HGLOBAL ImageHandle = nullptr;  // the kit image of a bitmap seal, owned; null = none
+  TImageInfo ImageInfo{};
+  int ViewWidth = 0;
+  int ViewHeight = 0;
+  HGLOBAL UndoHandle = nullptr;   // owned while HasUndo is set
+  bool HasUndo = false;
+  int BmpResolution = 0;
+
+  void FormClose(cl::Object& sender, cl::CloseAction& action);
+
+  // Fills this new window from a file chosen by its extension; false after its message.
+  bool LoadFromFile(const std::string& path);
+  // Writes the window to a file chosen by extension and kind; false after its message.
+  bool SaveToFile(const std::string& path);
+  // Lays out a name or date seal window, refills the palette and draws the seal.
+  void Redraw();
+  // Shows and fills the palette panel of this window's kind (through ControlPanelHook).
+  void UpdateControlPanel();
+
+  // Installed by the editing palette; UpdateControlPanel calls it with the window.
+  static std::function<void(TMDIChild&)> ControlPanelHook;
+
+  TFrameCacheCanvas FrameCanvas;  // what the seal is drawn through
+
+ protected:
+  cl::Canvas* ImageCanvas() override;
+  int ImageWidth() const override;
+  int ImageHeight() const override;
+  void ImageChanged() override;
+
+ private:
+  void SetView(int width, int height);
+};
+
+// The extension of a path's file name from its last dot, in lower case ("" when none).
+std::string FileExtension(const std::string& path);
