@@ -116,27 +116,55 @@ void Measure(const std::vector<Bin>& bins, Box& box) {
 }
 
 std::vector<uint32_t> MedianCut(const Image& src, int colors) {
-  const size_t kBins = 1 << 18;
-  std::vector<uint32_t> count(kBins, 0);
-  std::vector<uint64_t> sum(kBins * 3, 0);
+  // Colours binned at 6 bits per channel, with the mean of each bin.
+  std::vector<Bin> bins;
   std::vector<uint8_t> bgr(size_t(src.width) * 3);
-  for (int32_t y = 0; y < src.height; ++y) {
-    RowToBgr(src, y, bgr.data());
-    const uint8_t* p = bgr.data();
-    for (int32_t x = 0; x < src.width; ++x, p += 3) {
-      size_t k = (size_t(p[2] >> 2) << 12) | (size_t(p[1] >> 2) << 6) | (p[0] >> 2);
-      ++count[k];
-      sum[k * 3] += p[2];
-      sum[k * 3 + 1] += p[1];
-      sum[k * 3 + 2] += p[0];
+  const uint64_t pixels = uint64_t(src.width) * uint64_t(src.height);
+  if (pixels >= (1u << 16)) {
+    const size_t kBins = 1 << 18;
+    std::vector<uint32_t> count(kBins, 0);
+    std::vector<uint64_t> sum(kBins * 3, 0);
+    for (int32_t y = 0; y < src.height; ++y) {
+      RowToBgr(src, y, bgr.data());
+      const uint8_t* p = bgr.data();
+      for (int32_t x = 0; x < src.width; ++x, p += 3) {
+        size_t k = (size_t(p[2] >> 2) << 12) | (size_t(p[1] >> 2) << 6) | (p[0] >> 2);
+        ++count[k];
+        sum[k * 3] += p[2];
+        sum[k * 3 + 1] += p[1];
+        sum[k * 3 + 2] += p[0];
+      }
+    }
+    for (size_t k = 0; k < kBins; ++k)
+      if (count[k]) {
+        float n = float(count[k]);
+        bins.push_back({{float(sum[k * 3]) / n, float(sum[k * 3 + 1]) / n, float(sum[k * 3 + 2]) / n}, count[k]});
+      }
+  } else {
+    // Few pixels: sort them by bin instead of a dense table.
+    std::vector<uint64_t> keyed;
+    keyed.reserve(size_t(pixels));
+    for (int32_t y = 0; y < src.height; ++y) {
+      RowToBgr(src, y, bgr.data());
+      const uint8_t* p = bgr.data();
+      for (int32_t x = 0; x < src.width; ++x, p += 3) {
+        uint64_t k = (uint64_t(p[2] >> 2) << 12) | (uint64_t(p[1] >> 2) << 6) | (p[0] >> 2);
+        keyed.push_back(k << 24 | uint64_t(Rgb(p[2], p[1], p[0])));
+      }
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < keyed.size();) {
+      size_t j = i;
+      double s[3] = {0, 0, 0};
+      for (; j < keyed.size() && (keyed[j] >> 24) == (keyed[i] >> 24); ++j) {
+        uint32_t c = uint32_t(keyed[j] & 0xFFFFFF);
+        s[0] += RedOf(c); s[1] += GreenOf(c); s[2] += BlueOf(c);
+      }
+      double n = double(j - i);
+      bins.push_back({{float(s[0] / n), float(s[1] / n), float(s[2] / n)}, uint32_t(j - i)});
+      i = j;
     }
   }
-  std::vector<Bin> bins;
-  for (size_t k = 0; k < kBins; ++k)
-    if (count[k]) {
-      float n = float(count[k]);
-      bins.push_back({{float(sum[k * 3]) / n, float(sum[k * 3 + 1]) / n, float(sum[k * 3 + 2]) / n}, count[k]});
-    }
 
   std::vector<Box> boxes;
   Box all{0, bins.size(), 0, 0};
@@ -318,7 +346,7 @@ bool ConvertColor(const Image& src, int bpp, bool fixedPalette, bool dither, Ima
       } else {
         img.palette = MedianCut(src, int(colors));
       }
-      Mapper map(img.palette, greyOnly);
+      Mapper map(img.palette, greyOnly, uint64_t(src.width) * uint64_t(src.height));
       const std::vector<uint32_t>& pal = img.palette;
       if (dither) {
         Diffuse(src, img, 3, [&](const int* v, uint32_t& got) {

@@ -15,13 +15,16 @@ inline int Dist(int r, int g, int b, uint32_t c) {
 // Nearest palette entry, cached per cell of 6 bits per channel.
 class Mapper {
  public:
-  Mapper(const std::vector<uint32_t>& pal, bool greyOnly) : pal_(pal), cache_(1 << 18, -1) {
+  // Small images are searched directly: filling the cache would cost more.
+  Mapper(const std::vector<uint32_t>& pal, bool greyOnly, uint64_t pixels)
+      : pal_(pal), cache_(pixels >= (1u << 16) ? (1u << 18) : 0, -1) {
     for (size_t i = 0; i < pal.size(); ++i)
       if (!greyOnly || IsGreyColor(pal[i])) cand_.push_back(int(i));
     if (cand_.empty())
       for (size_t i = 0; i < pal.size(); ++i) cand_.push_back(int(i));
   }
   int operator()(int r, int g, int b) {
+    if (cache_.empty()) return Search(r, g, b);
     int key = ((r >> 2) << 12) | ((g >> 2) << 6) | (b >> 2);
     int16_t& slot = cache_[size_t(key)];
     if (slot < 0) slot = int16_t(Search((r & ~3) | 2, (g & ~3) | 2, (b & ~3) | 2));

@@ -108,7 +108,7 @@ bool Resize(const Image& src, int32_t width, int32_t height, Image& out) {
     return dst;
   };
 
-  Mapper map(src.palette, false);
+  Mapper map(src.palette, false, src.indexed() ? uint64_t(width) * uint64_t(height) : 0);
   std::vector<const uint16_t*> src_rows(size_t(wy.maxCount));
   for (int32_t y = 0; y < height; ++y) {
     const int32_t n = wy.count[size_t(y)];

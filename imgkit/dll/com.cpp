@@ -1,6 +1,11 @@
 // ImgCOM3.DLL: memory and display services of the kit.
 #include "kit.h"
 
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) imgkit::Progress::Unregister(module);
+  return TRUE;
+}
+
 IMGKIT_EXPORT int WINAPI ImgKitMemFree(HGLOBAL image) {
   if (!image) return 0;
   return GlobalFree(image) == nullptr ? 1 : 0;

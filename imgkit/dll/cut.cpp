@@ -1,6 +1,11 @@
 // ImgCUT3.DLL: cutting out a rectangle.
 #include "kit.h"
 
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) imgkit::Progress::Unregister(module);
+  return TRUE;
+}
+
 using imgkit::Image;
 
 // Inclusive coordinates from the top-left pixel; the part inside the image is

@@ -1,6 +1,11 @@
 // ImgETC3.DLL: information, copy, colour conversion, resizing and clipboard.
 #include "kit.h"
 
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) imgkit::Progress::Unregister(module);
+  return TRUE;
+}
+
 using imgkit::Image;
 
 IMGKIT_EXPORT int WINAPI ImgKitImageInfo(HGLOBAL image, imgkit::ImageInfoRecord* info) {

@@ -1,6 +1,11 @@
 // ImgFILE3.DLL: BMP and JPEG files.
 #include "kit.h"
 
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_DETACH) imgkit::Progress::Unregister(module);
+  return TRUE;
+}
+
 using imgkit::Image;
 
 namespace {

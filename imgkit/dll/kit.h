@@ -39,6 +39,8 @@ class Progress {
  public:
   Progress(const char* title, const char* message);
   ~Progress();
+  // When the DLL goes: its window procedure must not stay registered.
+  static void Unregister(HINSTANCE module);
   Progress(const Progress&) = delete;
   Progress& operator=(const Progress&) = delete;
 
