@@ -232,7 +232,7 @@ std::vector<uint32_t> MedianCut(const Image& src, int colors) {
   return pal;
 }
 
-constexpr int kWide = 160;
+constexpr int kWide = Mapper::kWide;
 
 
 // Floyd-Steinberg on serpentine rows; errors kept in sixteenths.
@@ -350,7 +350,7 @@ bool ConvertColor(const Image& src, int bpp, bool fixedPalette, bool dither, Ima
       const std::vector<uint32_t>& pal = img.palette;
       if (dither) {
         Diffuse(src, img, 3, [&](const int* v, uint32_t& got) {
-          int i = map.Any(v[0], v[1], v[2]);
+          int i = map(v[0], v[1], v[2]);
           got = pal[size_t(i)];
           return i;
         });

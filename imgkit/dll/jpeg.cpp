@@ -60,6 +60,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
   if (w == 0 || h == 0 || w > UINT(kMaxDimension) || h > UINT(kMaxDimension) || uint64_t(w) * h > kMaxJpegPixels)
     return false;
   const bool grey = IsEqualGUID(fmt, GUID_WICPixelFormat8bppGray);
+  const bool bgr24 = IsEqualGUID(fmt, GUID_WICPixelFormat24bppBGR);
   Image img;
   try {
     if (!Allocate(img, int32_t(w), int32_t(h), grey ? 8 : 24)) return false;
@@ -69,7 +70,7 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
     }
     IWICBitmapSource* src = frame.p;
     Ref<IWICFormatConverter> conv;
-    if (!grey) {
+    if (!grey && !bgr24) {
       if (FAILED(f->CreateFormatConverter(&conv)) ||
           FAILED(conv->Initialize(frame.p, GUID_WICPixelFormat32bppBGR, WICBitmapDitherTypeNone, nullptr, 0.0,
                                   WICBitmapPaletteTypeCustom)))
@@ -77,8 +78,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
       src = conv.p;
     }
     // Strips of rows, top-down, into the bottom-up DIB.
-    const UINT bpp = grey ? 1 : 4, band = 64;
-    const UINT stride = w * bpp;
+    const UINT bpp = grey ? 1 : (bgr24 ? 3 : 4), band = 64;
+    const UINT stride = (w * bpp + 3) & ~3u;
     std::vector<uint8_t> buf(size_t(stride) * band);
     for (UINT y0 = 0; y0 < h; y0 += band) {
       const UINT n = (h - y0 < band) ? h - y0 : band;
@@ -87,8 +88,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
       for (UINT r = 0; r < n; ++r) {
         const uint8_t* s = &buf[size_t(r) * stride];
         uint8_t* d = img.row(int32_t(y0 + r));
-        if (grey) {
-          std::memcpy(d, s, w);
+        if (grey || bgr24) {
+          std::memcpy(d, s, size_t(w) * bpp);
         } else {
           for (UINT x = 0; x < w; ++x, s += 4, d += 3) {
             d[0] = s[0]; d[1] = s[1]; d[2] = s[2];
@@ -119,6 +120,10 @@ bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
       FAILED(f->CreateEncoder(GUID_ContainerFormatJpeg, nullptr, &enc)) ||
       FAILED(enc->Initialize(stream.p, WICBitmapEncoderNoCache)) || FAILED(enc->CreateNewFrame(&frame, &props)))
     return false;
+  // Room for the usual output at once, so that the stream does not grow by small steps.
+  ULARGE_INTEGER room;
+  room.QuadPart = uint64_t(img.width) * uint64_t(img.height) / (grey ? 4 : 2) + 65536;
+  stream->SetSize(room);
   PROPBAG2 opt = {};
   opt.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
   VARIANT v;
@@ -151,9 +156,10 @@ bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
     if (FAILED(frame->Commit()) || FAILED(enc->Commit())) return false;
     HGLOBAL mem = nullptr;
     if (FAILED(GetHGlobalFromStream(stream.p, &mem))) return false;
-    STATSTG st;
-    if (FAILED(stream->Stat(&st, STATFLAG_NONAME))) return false;
-    const size_t size = size_t(st.cbSize.QuadPart);
+    LARGE_INTEGER zero = {};
+    ULARGE_INTEGER end;
+    if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &end))) return false;
+    const size_t size = size_t(end.QuadPart);
     const void* p = GlobalLock(mem);
     if (!p) return false;
     out.assign(static_cast<const uint8_t*>(p), static_cast<const uint8_t*>(p) + size);
