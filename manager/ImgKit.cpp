@@ -43,6 +43,15 @@ enum {
   eConvertColor = 31,
 };
 
+int g_live = 0;
+
+// Counts a new image; an operation that gives back the image it was passed
+// made nothing new.
+TKitImage Counted(TKitImage result, TKitImage input = nullptr) {
+  if (result && result != input) ++g_live;
+  return result;
+}
+
 template <class Fn>
 Fn Proc(int index) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(g_procs[index]));
@@ -90,6 +99,8 @@ void FreeImageKit() {
   }
 }
 
+int ImageKitLiveImages() { return g_live; }
+
 bool ImageKitHasEntry(const char* name) {
   for (int i = 0; i < 32; ++i)
     if (name && std::strcmp(kEntries[i].name, name) == 0) return g_procs[i] != nullptr;
@@ -98,7 +109,10 @@ bool ImageKitHasEntry(const char* name) {
 
 int ImgKitMemFree(TKitImage image) {
   auto f = Proc<int(WINAPI*)(TKitImage)>(eMemFree);
-  return f ? f(image) : 0;
+  if (!f || !image) return 0;
+  const int r = f(image);
+  if (r) --g_live;
+  return r;
 }
 
 int ImgKitSystemPalette() {
@@ -108,7 +122,7 @@ int ImgKitSystemPalette() {
 
 TKitImage ImgKitImageSize(TKitImage image, const char* title, const char* message, int width, int height) {
   auto f = Proc<TKitImage(WINAPI*)(TKitImage, const char*, const char*, int, int)>(eImageSize);
-  return f ? f(image, title, message, width, height) : nullptr;
+  return f ? Counted(f(image, title, message, width, height), image) : nullptr;
 }
 
 int ImgKitImageInfo(TKitImage image, TImageInfo* info) {
@@ -120,12 +134,12 @@ int ImgKitImageInfo(TKitImage image, TImageInfo* info) {
 
 TKitImage ImgKitCopy(TKitImage image, const char* title, const char* message) {
   auto f = Proc<TKitImage(WINAPI*)(TKitImage, const char*, const char*)>(eCopy);
-  return f ? f(image, title, message) : nullptr;
+  return f ? Counted(f(image, title, message)) : nullptr;
 }
 
 TKitImage ImgKitFileLoad(const char* path, const char* title, const char* message) {
   auto f = Proc<TKitImage(WINAPI*)(const char*, const char*, const char*)>(eFileLoad);
-  return f ? f(path, title, message) : nullptr;
+  return f ? Counted(f(path, title, message)) : nullptr;
 }
 
 int ImgKitBmpFileSave(const char* path, TKitImage image, const char* title, const char* message, int option) {
@@ -142,12 +156,12 @@ int ImgKitJpegFileSave(const char* path, TKitImage image, const char* title, con
 TKitImage ImgKitRectCut(TKitImage image, const char* title, const char* message, int left, int top, int right,
                         int bottom) {
   auto f = Proc<TKitImage(WINAPI*)(TKitImage, const char*, const char*, int, int, int, int)>(eRectCut);
-  return f ? f(image, title, message, left, top, right, bottom) : nullptr;
+  return f ? Counted(f(image, title, message, left, top, right, bottom)) : nullptr;
 }
 
 TKitImage ImgKitGetFromClipBrd(HWND window) {
   auto f = Proc<TKitImage(WINAPI*)(HWND)>(eGetFromClipBrd);
-  return f ? f(window) : nullptr;
+  return f ? Counted(f(window)) : nullptr;
 }
 
 int ImgKitSetToClipBrd(HWND window, TKitImage image) {
@@ -158,5 +172,5 @@ int ImgKitSetToClipBrd(HWND window, TKitImage image) {
 TKitImage ImgKitConvertColor(TKitImage image, int bits, int fixedPalette, int errorDiffusion, const char* title,
                              const char* message) {
   auto f = Proc<TKitImage(WINAPI*)(TKitImage, int, int, int, const char*, const char*)>(eConvertColor);
-  return f ? f(image, bits, fixedPalette, errorDiffusion, title, message) : nullptr;
+  return f ? Counted(f(image, bits, fixedPalette, errorDiffusion, title, message), image) : nullptr;
 }

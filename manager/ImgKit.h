@@ -34,6 +34,9 @@ void FreeImageKit();
 
 // Whether the entry point of that name is bound now.
 bool ImageKitHasEntry(const char* name);
+// Images that the kit returned through these calls and that ImgKitMemFree has
+// not freed yet, so that tests can find leaked handles.
+int ImageKitLiveImages();
 
 // The calls, as the kit's entry points take them.
 int ImgKitMemFree(TKitImage image);

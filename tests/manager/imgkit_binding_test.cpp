@@ -81,6 +81,7 @@ TEST(ImageKitBinding, BindsTheKitNextToTheProgramAndCallsThrough) {
   EXPECT_FALSE(ImageKitHasEntry("ImgKitEmboss"));  // bound, never called, not in our kit
 
   std::string dir = MakeTempFolder("use");
+  const int live = ImageKitLiveImages();
   TKitImage img = ImgKitFileLoad(WriteSmallBmp(dir).c_str(), "", "");
   ASSERT_NE(nullptr, img);
   TImageInfo info = {};
@@ -90,6 +91,7 @@ TEST(ImageKitBinding, BindsTheKitNextToTheProgramAndCallsThrough) {
   EXPECT_EQ(5, info.ColorType);
   TKitImage same = ImgKitConvertColor(img, 24, 0, 1, "", "");
   EXPECT_EQ(img, same);
+  EXPECT_EQ(live + 1, ImageKitLiveImages());  // the same handle is no new image
   TKitImage eight = ImgKitConvertColor(img, 8, 0, 1, "", "");
   ASSERT_NE(nullptr, eight);
   ImgKitImageInfo(eight, &info);
@@ -104,7 +106,9 @@ TEST(ImageKitBinding, BindsTheKitNextToTheProgramAndCallsThrough) {
   EXPECT_NE(0, ImgKitBmpFileSave((dir + "out.bmp").c_str(), copy, "", "", 0));
   EXPECT_NE(0, ImgKitJpegFileSave((dir + "out.jpg").c_str(), copy, "", "", 80, 0));
   EXPECT_EQ(ImgKitSystemPalette(), ImgKitSystemPalette());
+  EXPECT_EQ(live + 5, ImageKitLiveImages());
   for (TKitImage h : {img, eight, big, cut, copy}) EXPECT_EQ(1, ImgKitMemFree(h));
+  EXPECT_EQ(live, ImageKitLiveImages());
   FreeImageKit();
   RemoveFolder(dir);
 }
