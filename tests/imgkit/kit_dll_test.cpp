@@ -10,6 +10,7 @@
 
 #include "bmp_builder.h"
 #include "imgkit/image.h"
+#include "progressive_jpeg.h"
 
 namespace {
 
@@ -280,6 +281,36 @@ TEST_F(KitDll, JpegRoundTripInColourAndGrey) {
     EXPECT_EQ(c.img->height, info.height);
     EXPECT_EQ(c.loadedType, info.colorType);
     EXPECT_LT(MeanError(*c.img, Read(back)), 6.0);
+  }
+}
+
+TEST_F(KitDll, LoadsProgressiveJpegInColourAndGrey) {
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int type;
+    uint32_t top, bottom;
+  } cases[] = {
+      {"prog.jpg", {k_prog_jpg, k_prog_jpg + sizeof k_prog_jpg}, 5, 0xFF0000, 0x0000FF},
+      {"prog_grey.jpg", {k_prog_grey_jpg, k_prog_grey_jpg + sizeof k_prog_grey_jpg}, 4, 0xFFFFFF, 0x000000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HGLOBAL h = Keep(kit.FileLoad(WriteFile(c.name, c.bytes).c_str(), "", ""));
+    ExpectKitLayout(h);
+    Info info = InfoOf(h);
+    EXPECT_EQ(24, info.width);
+    EXPECT_EQ(16, info.height);
+    EXPECT_EQ(c.type, info.colorType);
+    imgkit::Image img = Read(h);
+    std::vector<uint8_t> bgr(24 * 3);
+    for (int y : {0, 15}) {
+      imgkit::RowToBgr(img, y, bgr.data());
+      const uint32_t want = y ? c.bottom : c.top;
+      EXPECT_NEAR(imgkit::RedOf(want), bgr[12 * 3 + 2], 24) << y;
+      EXPECT_NEAR(imgkit::GreenOf(want), bgr[12 * 3 + 1], 24) << y;
+      EXPECT_NEAR(imgkit::BlueOf(want), bgr[12 * 3], 24) << y;
+    }
   }
 }
 
