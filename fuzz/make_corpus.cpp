@@ -6,7 +6,7 @@
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
-  auto write = [&](const std::string& name, const bmpbuild::Spec& s) {
+  auto write = [&](const std::string& name, const bmpbuild::Layout& s) {
     std::vector<uint8_t> f = bmpbuild::Build(s, [&](int x, int y) {
       switch (s.bpp) {
         case 1: return uint32_t((x + y) & 1);
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < n; ++i) p.push_back(uint32_t(i * 0x10101 * (255 / (n - 1))));
     return p;
   };
-  bmpbuild::Spec s;
+  bmpbuild::Layout s;
   s.width = 11;
   s.height = 5;
   for (int bpp : {1, 4, 8}) {

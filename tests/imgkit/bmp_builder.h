@@ -6,7 +6,7 @@
 
 namespace bmpbuild {
 
-struct Spec {
+struct Layout {
   int width = 4;
   int height = 3;
   int bpp = 24;
@@ -75,7 +75,7 @@ inline void EncodeRleRow(std::vector<uint8_t>& o, const std::vector<int>& row, b
 
 // pixel(x, y) with y from the top: a palette index for 1-8 bits, a raw pixel
 // value (already packed with the masks) for 16 and 32 bits, 0xRRGGBB for 24.
-inline std::vector<uint8_t> Build(const Spec& s, const std::function<uint32_t(int, int)>& pixel) {
+inline std::vector<uint8_t> Build(const Layout& s, const std::function<uint32_t(int, int)>& pixel) {
   std::vector<uint8_t> pixels;
   const size_t stride = ((size_t(s.width) * s.bpp + 31) / 32) * 4;
   for (int r = 0; r < s.height; ++r) {

@@ -37,7 +37,7 @@ uint8_t Scale(uint32_t v, int bits) { return uint8_t((v * 255 + ((1u << bits) - 
 
 struct FormatCase {
   std::string name;
-  bmpbuild::Spec spec;
+  bmpbuild::Layout layout;
   std::function<uint32_t(int, int)> pixel;     // raw value written
   std::function<uint32_t(int, int)> expected;  // 0xRRGGBB read back
   int bpp;
@@ -50,13 +50,13 @@ std::vector<FormatCase> FormatCases() {
                     int infoSize, int type, int w, int h, std::function<uint32_t(int, int)> px) {
     FormatCase c;
     c.name = name;
-    c.spec.width = w;
-    c.spec.height = h;
-    c.spec.bpp = bpp;
-    c.spec.compression = comp;
-    c.spec.core = core;
-    c.spec.infoSize = infoSize;
-    c.spec.palette = pal;
+    c.layout.width = w;
+    c.layout.height = h;
+    c.layout.bpp = bpp;
+    c.layout.compression = comp;
+    c.layout.core = core;
+    c.layout.infoSize = infoSize;
+    c.layout.palette = pal;
     c.pixel = px;
     c.expected = [pal, px](int x, int y) { return pal[px(x, y) % pal.size()]; };
     c.bpp = bpp;
@@ -83,21 +83,21 @@ std::vector<FormatCase> FormatCases() {
   {
     FormatCase c = indexed("short_colour_table", 8, ColourTable(5), 0, false, 40, 3, 8, 2,
                            [](int x, int y) { return uint32_t((x + y) % 5); });
-    c.spec.clrUsed = 5;
+    c.layout.clrUsed = 5;
     v.push_back(c);
   }
   {
     FormatCase c = indexed("top_down_8bit", 8, ColourTable(256), 0, false, 40, 3, 6, 5, runs256);
-    c.spec.topDown = true;
+    c.layout.topDown = true;
     v.push_back(c);
   }
   auto rgb = [](int x, int y) { return imgkit::Rgb(uint8_t(x * 40), uint8_t(y * 50), uint8_t(x * y * 9 + 3)); };
   for (bool top : {false, true}) {
     FormatCase c;
     c.name = top ? "24bit_top_down" : "24bit";
-    c.spec.width = 6;
-    c.spec.height = 5;
-    c.spec.topDown = top;
+    c.layout.width = 6;
+    c.layout.height = 5;
+    c.layout.topDown = top;
     c.pixel = rgb;
     c.expected = rgb;
     c.bpp = 24;
@@ -107,10 +107,10 @@ std::vector<FormatCase> FormatCases() {
   {
     FormatCase c;
     c.name = "24bit_os2_core";
-    c.spec.width = 5;
-    c.spec.height = 3;
-    c.spec.core = true;
-    c.spec.infoSize = 12;
+    c.layout.width = 5;
+    c.layout.height = 3;
+    c.layout.core = true;
+    c.layout.infoSize = 12;
     c.pixel = rgb;
     c.expected = rgb;
     c.bpp = 24;
@@ -121,9 +121,9 @@ std::vector<FormatCase> FormatCases() {
   {
     FormatCase c;
     c.name = "16bit_555";
-    c.spec.width = 7;
-    c.spec.height = 4;
-    c.spec.bpp = 16;
+    c.layout.width = 7;
+    c.layout.height = 4;
+    c.layout.bpp = 16;
     c.pixel = five;
     c.expected = [five](int x, int y) {
       uint32_t p = five(x, y);
@@ -137,11 +137,11 @@ std::vector<FormatCase> FormatCases() {
   {
     FormatCase c;
     c.name = "16bit_565_bitfields";
-    c.spec.width = 7;
-    c.spec.height = 4;
-    c.spec.bpp = 16;
-    c.spec.compression = 3;
-    c.spec.masks[0] = 0xF800; c.spec.masks[1] = 0x07E0; c.spec.masks[2] = 0x001F;
+    c.layout.width = 7;
+    c.layout.height = 4;
+    c.layout.bpp = 16;
+    c.layout.compression = 3;
+    c.layout.masks[0] = 0xF800; c.layout.masks[1] = 0x07E0; c.layout.masks[2] = 0x001F;
     c.pixel = six;
     c.expected = [six](int x, int y) {
       uint32_t p = six(x, y);
@@ -154,9 +154,9 @@ std::vector<FormatCase> FormatCases() {
   {
     FormatCase c;
     c.name = "32bit";
-    c.spec.width = 5;
-    c.spec.height = 4;
-    c.spec.bpp = 32;
+    c.layout.width = 5;
+    c.layout.height = 4;
+    c.layout.bpp = 32;
     c.pixel = [rgb](int x, int y) { return rgb(x, y) | 0xAB000000u; };
     c.expected = rgb;
     c.bpp = 32;
@@ -166,12 +166,12 @@ std::vector<FormatCase> FormatCases() {
   for (int info : {40, 124}) {
     FormatCase c;
     c.name = info == 40 ? "32bit_bitfields_swapped" : "32bit_v5_bitfields_swapped";
-    c.spec.width = 5;
-    c.spec.height = 4;
-    c.spec.bpp = 32;
-    c.spec.compression = 3;
-    c.spec.infoSize = info;
-    c.spec.masks[0] = 0x000000FF; c.spec.masks[1] = 0x0000FF00; c.spec.masks[2] = 0x00FF0000;
+    c.layout.width = 5;
+    c.layout.height = 4;
+    c.layout.bpp = 32;
+    c.layout.compression = 3;
+    c.layout.infoSize = info;
+    c.layout.masks[0] = 0x000000FF; c.layout.masks[1] = 0x0000FF00; c.layout.masks[2] = 0x00FF0000;
     c.pixel = [rgb](int x, int y) {
       uint32_t p = rgb(x, y);
       return uint32_t(imgkit::RedOf(p)) | uint32_t(imgkit::GreenOf(p)) << 8 | uint32_t(imgkit::BlueOf(p)) << 16;
@@ -189,11 +189,11 @@ std::vector<FormatCase> FormatCases() {
 TEST(BmpRead, EveryFormatGivesItsPixelsAndColourType) {
   for (const FormatCase& c : FormatCases()) {
     SCOPED_TRACE(c.name);
-    std::vector<uint8_t> file = bmpbuild::Build(c.spec, c.pixel);
+    std::vector<uint8_t> file = bmpbuild::Build(c.layout, c.pixel);
     Image img;
     ASSERT_TRUE(imgkit::ParseBmpFile(file.data(), file.size(), img));
-    EXPECT_EQ(c.spec.width, img.width);
-    EXPECT_EQ(c.spec.height, img.height);
+    EXPECT_EQ(c.layout.width, img.width);
+    EXPECT_EQ(c.layout.height, img.height);
     EXPECT_EQ(c.bpp, img.bpp);
     EXPECT_EQ(c.colorType, imgkit::ColorTypeOf(img));
     for (int y = 0; y < img.height; ++y)
@@ -228,7 +228,7 @@ TEST(BmpRead, EveryFormatGivesItsPixelsAndColourType) {
 
 TEST(BmpRead, RleEscapesAndIndicesOutsideTheTable) {
   // 4 x 3 RLE8: delta over pixels, a run past the row's end, an early end of bitmap.
-  bmpbuild::Spec s;
+  bmpbuild::Layout s;
   s.width = 4;
   s.height = 3;
   s.bpp = 8;
@@ -256,7 +256,7 @@ TEST(BmpRead, RleEscapesAndIndicesOutsideTheTable) {
 }
 
 TEST(BmpRead, ToleratesAMissingLastRowPadding) {
-  bmpbuild::Spec s;
+  bmpbuild::Layout s;
   s.width = 3;
   s.height = 2;
   std::vector<uint8_t> file = bmpbuild::Build(s, [](int x, int y) { return uint32_t(x * 100 + y); });
@@ -275,13 +275,13 @@ void Set16(std::vector<uint8_t>& f, size_t at, uint16_t v) { std::memcpy(&f[at],
 }  // namespace
 
 TEST(BmpRead, BadInputIsRefused) {
-  bmpbuild::Spec s8;
+  bmpbuild::Layout s8;
   s8.width = 8;
   s8.height = 4;
   s8.bpp = 8;
   s8.palette = ColourTable(256);
   const std::vector<uint8_t> good = bmpbuild::Build(s8, [](int x, int y) { return uint32_t(x + y); });
-  bmpbuild::Spec rle = s8;
+  bmpbuild::Layout rle = s8;
   rle.compression = 1;
   const std::vector<uint8_t> goodRle = bmpbuild::Build(rle, [](int x, int) { return uint32_t(x); });
   struct Bad {

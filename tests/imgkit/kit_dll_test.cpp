@@ -203,7 +203,7 @@ TEST_F(KitDll, LoadsBmpFilesIntoKitImagesWithTheirColourType) {
                {"hicolour", 16, 0, false, false, 6}, {"true32", 32, 0, false, false, 7}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    bmpbuild::Spec s;
+    bmpbuild::Layout s;
     s.width = 13;
     s.height = 7;
     s.bpp = c.bpp;
@@ -456,9 +456,12 @@ TEST_F(KitDll, ClipboardRoundTrip) {
 
 TEST_F(KitDll, SystemPaletteFollowsTheDisplay) {
   HDC dc = GetDC(nullptr);
-  const int want = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) ? GetDeviceCaps(dc, SIZEPALETTE) : 0;
+  const int bits = GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES);
+  const int want = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) ? GetDeviceCaps(dc, SIZEPALETTE)
+                                                                 : (bits <= 8 ? 1 << bits : 0);
   ReleaseDC(nullptr, dc);
   EXPECT_EQ(want, kit.SystemPalette());
+  if (bits > 8) EXPECT_EQ(0, kit.SystemPalette());  // the test display has full colour
 }
 
 namespace {
