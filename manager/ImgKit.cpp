@@ -44,6 +44,7 @@ enum {
 };
 
 int g_live = 0;
+int g_paletteOverride = -1;
 
 // Counts a new image; an operation that gives back the image it was passed
 // made nothing new.
@@ -101,6 +102,8 @@ void FreeImageKit() {
 
 int ImageKitLiveImages() { return g_live; }
 
+void ImageKitOverrideSystemPalette(int entries) { g_paletteOverride = entries < 0 ? -1 : entries; }
+
 bool ImageKitHasEntry(const char* name) {
   for (int i = 0; i < 32; ++i)
     if (name && std::strcmp(kEntries[i].name, name) == 0) return g_procs[i] != nullptr;
@@ -117,7 +120,8 @@ int ImgKitMemFree(TKitImage image) {
 
 int ImgKitSystemPalette() {
   auto f = Proc<int(WINAPI*)()>(eSystemPalette);
-  return f ? f() : 0;
+  if (!f) return 0;
+  return g_paletteOverride >= 0 ? g_paletteOverride : f();
 }
 
 TKitImage ImgKitImageSize(TKitImage image, const char* title, const char* message, int width, int height) {

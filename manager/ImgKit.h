@@ -37,6 +37,9 @@ bool ImageKitHasEntry(const char* name);
 // Images that the kit returned through these calls and that ImgKitMemFree has
 // not freed yet, so that tests can find leaked handles.
 int ImageKitLiveImages();
+// Makes ImgKitSystemPalette report this palette size instead of the display's
+// (16 or 256 stand for palette displays in tests); a negative value ends that.
+void ImageKitOverrideSystemPalette(int entries);
 
 // The calls, as the kit's entry points take them.
 int ImgKitMemFree(TKitImage image);

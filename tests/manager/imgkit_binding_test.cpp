@@ -105,7 +105,13 @@ TEST(ImageKitBinding, BindsTheKitNextToTheProgramAndCallsThrough) {
   EXPECT_NE(nullptr, copy);
   EXPECT_NE(0, ImgKitBmpFileSave((dir + "out.bmp").c_str(), copy, "", "", 0));
   EXPECT_NE(0, ImgKitJpegFileSave((dir + "out.jpg").c_str(), copy, "", "", 80, 0));
-  EXPECT_EQ(ImgKitSystemPalette(), ImgKitSystemPalette());
+  const int display = ImgKitSystemPalette();
+  for (int n : {16, 256, 0}) {
+    ImageKitOverrideSystemPalette(n);
+    EXPECT_EQ(n, ImgKitSystemPalette());
+  }
+  ImageKitOverrideSystemPalette(-1);
+  EXPECT_EQ(display, ImgKitSystemPalette());
   EXPECT_EQ(live + 5, ImageKitLiveImages());
   for (TKitImage h : {img, eight, big, cut, copy}) EXPECT_EQ(1, ImgKitMemFree(h));
   EXPECT_EQ(live, ImageKitLiveImages());
