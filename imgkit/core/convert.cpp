@@ -234,7 +234,6 @@ std::vector<uint32_t> MedianCut(const Image& src, int colors) {
 
 constexpr int kWide = Mapper::kWide;
 
-
 // Floyd-Steinberg on serpentine rows; errors kept in sixteenths.
 template <class Pick>
 void Diffuse(const Image& src, Image& out, int channels, Pick pick) {
