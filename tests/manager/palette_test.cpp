@@ -990,4 +990,105 @@ TEST_F(PaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
+// ---- switching and closing seal windows ----
+
+// The frame hands the palette the active seal window on every change of the active form, as the
+// main window does: none and collapsed when no seal window is left.
+class PaletteWindowsTest : public PaletteTest {
+ protected:
+  void SetUp() override {
+    PaletteTest::SetUp();
+    app_->OnActiveFormChange = [this](cl::Object&) {
+      auto* w = dynamic_cast<TMDIChild*>(frame_->ActiveMDIChild());
+      if (frame_->MDIChildCount() == 0 || !w) {
+        palette_->Collapse();
+        palette_->ChildForm = nullptr;
+        return;
+      }
+      palette_->ChildForm = w;
+      if (w->Kind != KindEmpty) w->UpdateControlPanel();
+    };
+  }
+  void TearDown() override {
+    app_->OnActiveFormChange = nullptr;
+    PaletteTest::TearDown();
+  }
+  void Select(TMDIChild& w) {
+    w.BringToFront();
+    app_->ProcessMessages();
+  }
+};
+
+TEST_F(PaletteWindowsTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
+  TMDIChild& name = NewName();
+  SetFieldText(name.NameStamp.Text1, "佐");
+  TMDIChild& date = NewDate();
+  SetFieldText(date.DateStamp.Text1, "総務");
+  EXPECT_EQ(&date, palette_->ChildForm);
+  EXPECT_EQ(581, palette_->ClientHeight());
+
+  Select(name);
+  EXPECT_EQ(&name, palette_->ChildForm);
+  EXPECT_EQ(173, palette_->ClientWidth());
+  EXPECT_EQ(537, palette_->ClientHeight());
+  EXPECT_TRUE(palette_->Panel1.Visible());
+  EXPECT_FALSE(palette_->Panel2.Visible());
+  EXPECT_EQ("佐", palette_->Edit1.Text());
+
+  Select(date);
+  EXPECT_EQ(&date, palette_->ChildForm);
+  EXPECT_EQ(581, palette_->ClientHeight());
+  EXPECT_TRUE(palette_->Panel2.Visible());
+  EXPECT_FALSE(palette_->Panel1.Visible());
+  EXPECT_EQ("総務", palette_->Edit5.Text());
+
+  // An edit goes to the active window only.
+  TypeInto(palette_->Edit5, "部");
+  EXPECT_EQ("総務部", FieldText(date.DateStamp.Text1));
+  EXPECT_EQ("佐", FieldText(name.NameStamp.Text1));
+  EXPECT_EQ("", FieldText(name.DateStamp.Text1));
+}
+
+TEST_F(PaletteWindowsTest, TwoNameWindowsEachShowTheirOwnRecords) {
+  TMDIChild& a = NewName();
+  a.NameStamp.StampSize = 104;
+  a.NameStamp.LineWidth = 6;
+  TMDIChild& b = NewName();
+  b.NameStamp.StampSize = 143;
+  b.NameStamp.LineWidth = 3;
+  Select(a);
+  EXPECT_EQ(104, palette_->UpDown2.Position());
+  EXPECT_EQ(0, palette_->RadioGroup1.ItemIndex());
+  Select(b);
+  EXPECT_EQ(143, palette_->UpDown2.Position());
+  EXPECT_EQ(3, palette_->RadioGroup1.ItemIndex());
+  EXPECT_EQ(104, a.NameStamp.StampSize);
+  EXPECT_EQ(6, a.NameStamp.LineWidth);
+}
+
+TEST_F(PaletteWindowsTest, ClosingTheLastWindowCollapsesThePalette) {
+  TMDIChild& name = NewName();
+  TMDIChild& date = NewDate();
+  palette_->SetLeft(500);
+  palette_->SetTop(60);
+  date.Close();
+  app_->ProcessMessages();
+  EXPECT_EQ(1, frame_->MDIChildCount());
+  EXPECT_EQ(&name, palette_->ChildForm);
+  EXPECT_EQ(537, palette_->ClientHeight());
+  name.Close();
+  app_->ProcessMessages();
+  EXPECT_EQ(0, frame_->MDIChildCount());
+  EXPECT_EQ(nullptr, palette_->ChildForm);
+  EXPECT_EQ(173, palette_->ClientWidth());
+  EXPECT_EQ(2, palette_->ClientHeight());
+  EXPECT_EQ(500, palette_->Left());
+  EXPECT_EQ(60, palette_->Top());
+  EXPECT_TRUE(palette_->Visible());
+  // The panel's controls lead nowhere now.
+  TypeInto(palette_->Edit1, "x");
+  Click(palette_->Button1);
+  EXPECT_TRUE(ui_.Calls.empty());
+}
+
 }  // namespace
