@@ -67,6 +67,7 @@ TEST_F(Installer, WindowsAsDesigned) {
   EXPECT_EQ("Tarsel! Setup 200x", back.Caption());
   EXPECT_FALSE(back.Enabled());
   EXPECT_EQ(RGB(0, 128, 128), back.Color());
+  EXPECT_EQ(LONG_PTR(app.Icon()), LONG_PTR(::GetClassLongPtrA(back.Handle(), GCL_HICON)));
   EXPECT_EQ(16, back.lblBackTitle1.Left());
   EXPECT_EQ(16, back.lblBackTitle1.Top());
   EXPECT_TRUE(back.lblBackTitle1.Transparent());
