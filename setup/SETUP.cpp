@@ -12,13 +12,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HANDLE instance = ClaimSingleInstance();
   if (!instance) return 0;  // another installer or uninstaller runs: end silently
   try {
-    cl::Application app;
-    app.SetTitle("Tarsel! Setup 200x Professional");
-    app.CreateForm<TfrmBack>();
-    app.CreateForm<TfrmMain>();
-    app.CreateForm<TfrmStatus>();
-    app.CreateForm<TfrmCustomDlg>();
-    app.Run();
+    {
+      cl::Application app;
+      app.SetTitle("Tarsel! Setup 200x Professional");
+      app.CreateForm<TfrmBack>();
+      app.CreateForm<TfrmMain>();
+      app.CreateForm<TfrmStatus>();
+      app.CreateForm<TfrmCustomDlg>();
+      app.Run();
+    }  // the windows are gone, and so is the quit message that ended the loop
     OfferRestart();
   } catch (...) {
     cl::HandleException();
