@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "Back.h"
 #include "MBUtils.h"
 #include "cl/dialogs.h"
 #include "uStrOp.h"
@@ -110,8 +111,10 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+TfrmMain* frmMain = nullptr;
+
 // Owner of the shell's delete operation: the wizard window once it exists.
-static HWND WizardHandle() { return nullptr; }
+static HWND WizardHandle() { return frmMain ? frmMain->Handle() : nullptr; }
 
 int DeleteFileOp(const std::string& path) {
   if (!FileExists(path) && path.find_first_of("*?") == std::string::npos) return ERROR_FILE_NOT_FOUND;
@@ -138,4 +141,72 @@ int RemoveFolderFiles(const std::string& folder, const std::string& patterns) {
   }
   if (::RemoveDirectoryA(dir.c_str())) return 0;
   return int(::GetLastError());
+}
+
+namespace {
+void NotifyShell(LONG eventId) { ::SHChangeNotify(eventId, 0, nullptr, nullptr); }
+}  // namespace
+
+void (*ShellChangeNotify)(LONG eventId) = NotifyShell;
+
+TfrmMain::TfrmMain(cl::Application& app) : Form(app) {
+  frmMain = this;
+  SetCaption("Tarsel! Setup 200x");
+  SetBorderStyle(cl::BorderStyle::Single);
+  SetBorderIcons(cl::biSystemMenu);
+  SetPosition(cl::Position::ScreenCenter);
+  SetClientSize(489, 297);
+  cl::Font font;
+  font.Name = "ＭＳ Ｐゴシック";
+  font.Height = 12;
+  SetFont(font);
+
+  lblFormShare.SetVisible(false);
+  btnEvent.SetBounds(64, 264, 161, 25);
+  btnEvent.SetEnabled(false);
+  btnEnd.SetBounds(272, 264, 153, 25);
+  btnEnd.SetEnabled(false);
+
+  btnEnd.OnClick = [this](cl::Object& s) { btnEndClick(s); };
+  OnCloseQuery = [this](cl::Object& s, bool& canClose) { FormCloseQuery(s, canClose); };
+  OnClose = [this](cl::Object& s, cl::CloseAction& action) { FormClose(s, action); };
+}
+
+TfrmMain::~TfrmMain() {
+  if (frmMain == this) frmMain = nullptr;
+}
+
+void TfrmMain::btnEndClick(cl::Object&) { SetModalResult(cl::mrOk); }
+
+void TfrmMain::FormCloseQuery(cl::Object&, bool& canClose) {
+  canClose = true;
+  if (frmBack && frmBack->Enabled()) return;  // the work is finished
+  const std::string end = btnEnd.Caption();
+  if (end == "同意しない(&N)" || end == "終了(&E)") return;  // licence refused, or a failed start
+  if (MsgBox("セットアップ・アンセットアップは終了していません．\r\n終了してもよろしいですか？", "終了確認",
+             MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    canClose = false;
+    return;
+  }
+  if (frmBack) frmBack->SetEnabled(true);
+  SetModalResult(cl::mrOk);
+}
+
+void TfrmMain::FormClose(cl::Object&, cl::CloseAction&) {
+  // Every numbered work folder goes, not only this program's; failures are left alone.
+  const std::string& tmp = PathMacroValues[pmTmp];
+  if (!tmp.empty()) {
+    for (int n = 1; n <= 99; ++n) {
+      std::string folder = tmp + "TSTMP" + std::to_string(n) + "\\";
+      if (FolderExists(folder)) RemoveFolderFiles(folder, "*.*");
+    }
+  }
+  if (Visible()) return;  // hidden only when a run took place
+  for (LONG eventId : {LONG(SHCNE_ASSOCCHANGED), LONG(SHCNE_UPDATEITEM), LONG(SHCNE_UPDATEDIR)}) {
+    try {
+      ShellChangeNotify(eventId);
+    } catch (...) {
+      // a failing notification does not stop the next one
+    }
+  }
 }

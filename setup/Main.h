@@ -5,6 +5,9 @@
 
 #include <string>
 
+#include "cl/controls.h"
+#include "cl/form.h"
+
 // ---- Path macros, expanded in this order -------------------------------------------------------
 enum PathMacro {
   pmApp, pmPrg, pmWin, pmSys, pmTmp, pmBoo, pmSet, pmEdr,
@@ -50,3 +53,23 @@ bool FolderExists(const std::string& path);
 int DeleteFileOp(const std::string& path);
 // patterns: each pattern followed by "|". Win32 error code of removing the folder.
 int RemoveFolderFiles(const std::string& folder, const std::string& patterns);
+
+// Shell change notification with flags 0 and no items; tests put a recorder here.
+extern void (*ShellChangeNotify)(LONG eventId);
+
+// ---- The wizard --------------------------------------------------------------------------------
+class TfrmMain : public cl::Form {
+ public:
+  explicit TfrmMain(cl::Application& app);
+  ~TfrmMain() override;
+
+  cl::Label lblFormShare{*this, "Can't Delete"};
+  cl::Button btnEvent{*this};                       // main button: its caption is the wizard state
+  cl::Button btnEnd{*this, "セットアップ終了(&E)"};  // end button
+
+  void btnEndClick(cl::Object& sender);
+  void FormCloseQuery(cl::Object& sender, bool& canClose);
+  void FormClose(cl::Object& sender, cl::CloseAction& action);
+};
+
+extern TfrmMain* frmMain;

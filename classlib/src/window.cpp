@@ -210,9 +210,17 @@ LRESULT Window::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       ::FillRect(reinterpret_cast<HDC>(w), &rc, BackgroundBrush());
       return 1;
     }
+    case WM_PRINTCLIENT:
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = ::BeginPaint(hwnd_, &ps);
+      PAINTSTRUCT ps{};
+      HDC dc;
+      if (message == WM_PAINT) {
+        dc = ::BeginPaint(hwnd_, &ps);
+      } else {  // into the given DC, background included
+        dc = reinterpret_cast<HDC>(w);
+        ::GetClientRect(hwnd_, &ps.rcPaint);
+        ::FillRect(dc, &ps.rcPaint, BackgroundBrush());
+      }
       int saved = ::SaveDC(dc);
       Paint(dc);
       ::RestoreDC(dc, saved);
@@ -224,7 +232,7 @@ LRESULT Window::HandleMessage(UINT message, WPARAM w, LPARAM l) {
         g->Paint(dc);
         ::RestoreDC(dc, saved);
       }
-      ::EndPaint(hwnd_, &ps);
+      if (message == WM_PAINT) ::EndPaint(hwnd_, &ps);
       return 0;
     }
     case WM_SIZE:

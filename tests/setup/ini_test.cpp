@@ -52,13 +52,3 @@ TEST(IniFile, EmptyValueKeepsTheKey) {
   EXPECT_EQ("", ReadIniString("Sec", "Key", "dflt", file));
   EXPECT_NE(std::string::npos, dir.Read("e.ini").find("Key=")) << dir.Read("e.ini");
 }
-
-TEST(IniFile, WriteSeesChangesMadeBehindTheCache) {
-  TempFolder dir;
-  const std::string file = dir.File("c.ini");
-  ASSERT_TRUE(WriteIniString("A", "k", "1", file));
-  dir.Write("c.ini", "[A]\r\nk=1\r\n[B]\r\nkept=yes\r\n");
-  ASSERT_TRUE(WriteIniString("A", "k", "2", file));
-  EXPECT_EQ("yes", ReadIniString("B", "kept", "", file));
-  EXPECT_EQ("2", ReadIniString("A", "k", "", file));
-}

@@ -1,0 +1,221 @@
+#include <windows.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Back.h"
+#include "CusDlg.h"
+#include "Main.h"
+#include "Status.h"
+#include "cl/application.h"
+#include "scripted_dialogs.h"
+#include "temp_folder.h"
+
+namespace {
+
+const char CloseQuestion[] = "セットアップ・アンセットアップは終了していません．\r\n終了してもよろしいですか？";
+
+std::vector<LONG> notified;
+void RecordNotify(LONG eventId) { notified.push_back(eventId); }
+
+bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// The program's four windows in their order of creation, the scripted seam and a private
+// temporary folder standing for (Tmp).
+class Installer : public ::testing::Test {
+ protected:
+  cl::Application app;
+  cl::ScriptedDialogs ui;
+  TfrmBack& back = app.CreateForm<TfrmBack>();
+  TfrmMain& wizard = app.CreateForm<TfrmMain>();
+  TfrmStatus& status = app.CreateForm<TfrmStatus>();
+  TfrmCustomDlg& confirm = app.CreateForm<TfrmCustomDlg>();
+  TempFolder tmp;
+  std::string savedTmp = PathMacroValues[pmTmp];
+  void (*savedNotify)(LONG) = ShellChangeNotify;
+
+  Installer() {
+    PathMacroValues[pmTmp] = tmp.Path();
+    notified.clear();
+    ShellChangeNotify = RecordNotify;
+  }
+  ~Installer() override {
+    app.DestroyForms();
+    PathMacroValues[pmTmp] = savedTmp;
+    ShellChangeNotify = savedNotify;
+  }
+  // A click on a button as the wizard's message loop sees it.
+  void PostClick(cl::Button& button) {
+    ::PostMessageA(wizard.Handle(), WM_COMMAND, MAKEWPARAM(button.Id(), BN_CLICKED), LPARAM(button.Handle()));
+  }
+  void MakeWorkFolder(const std::string& name) {
+    ::CreateDirectoryA(tmp.File(name).c_str(), nullptr);
+    tmp.Write(name + "\\SETUP.INI", "[Title]\r\n");
+  }
+};
+
+}  // namespace
+
+TEST_F(Installer, WindowsAsDesigned) {
+  EXPECT_EQ(&back, app.MainForm());
+  EXPECT_EQ(&back, frmBack);
+  EXPECT_EQ(&wizard, frmMain);
+  EXPECT_EQ(&status, frmStatus);
+  EXPECT_EQ(&confirm, frmCustomDlg);
+  EXPECT_EQ("Tarsel! Setup 200x", back.Caption());
+  EXPECT_FALSE(back.Enabled());
+  EXPECT_EQ(RGB(0, 128, 128), back.Color());
+  EXPECT_EQ(LONG_PTR(app.Icon()), LONG_PTR(::GetClassLongPtrA(back.Handle(), GCL_HICON)));
+  EXPECT_EQ(16, back.lblBackTitle1.Left());
+  EXPECT_EQ(16, back.lblBackTitle1.Top());
+  EXPECT_TRUE(back.lblBackTitle1.Transparent());
+  EXPECT_FALSE(back.lblPrgTitle1.Visible());
+  EXPECT_FALSE(back.lblPrgTitle2.Visible());
+  EXPECT_EQ("ＭＳ Ｐゴシック", back.lblBackTitle1.Font().Name);
+  EXPECT_EQ(32, back.lblBackTitle1.Font().Height);
+  EXPECT_EQ("ＭＳ Ｐ明朝", back.lblPrgTitle1.Font().Name);
+  EXPECT_EQ("Tarsel! Setup 200x", wizard.Caption());
+  EXPECT_EQ(489, wizard.ClientWidth());
+  EXPECT_EQ(297, wizard.ClientHeight());
+  EXPECT_EQ("", wizard.btnEvent.Caption());
+  EXPECT_FALSE(wizard.btnEvent.Enabled());
+  EXPECT_EQ("セットアップ終了(&E)", wizard.btnEnd.Caption());
+  EXPECT_FALSE(wizard.btnEnd.Enabled());
+  EXPECT_EQ("Can't Delete", wizard.lblFormShare.Caption());
+  EXPECT_FALSE(wizard.lblFormShare.Visible());
+  EXPECT_EQ("進行状況", status.Caption());
+  EXPECT_EQ("ファイル削除の確認", confirm.Caption());
+}
+
+TEST_F(Installer, EndButtonSetsModalResult) {
+  wizard.btnEndClick(wizard.btnEnd);
+  EXPECT_EQ(1, wizard.ModalResult());
+}
+
+TEST_F(Installer, CloseQuestionByState) {
+  struct Case {
+    bool finished;
+    const char* endCaption;
+    int answer;  // 0: no question expected
+    bool canClose;
+  } cases[] = {
+      {true, "セットアップ終了(&E)", 0, true},
+      {false, "同意しない(&N)", 0, true},
+      {false, "終了(&E)", 0, true},
+      {false, "セットアップ終了(&E)", IDNO, false},
+      {false, "セットアップ終了(&E)", IDYES, true},
+      {false, "アンセットアップ終了(&E)", IDNO, false},
+      {false, "アンセットアップ終了(&E)", IDYES, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.endCaption) + (c.finished ? " finished" : "") + " answer " +
+                 std::to_string(c.answer));
+    back.SetEnabled(c.finished);
+    wizard.btnEnd.SetCaption(c.endCaption);
+    wizard.SetModalResult(cl::mrNone);
+    if (c.answer) ui.ExpectMessage(CloseQuestion, "終了確認", 0x24, c.answer);
+    bool canClose = !c.canClose;
+    wizard.FormCloseQuery(wizard, canClose);
+    ui.Verify();
+    EXPECT_EQ(c.canClose, canClose);
+    // Yes marks the work finished and closes with result 1; No leaves everything as it was.
+    EXPECT_EQ(c.finished || c.answer == IDYES, back.Enabled());
+    EXPECT_EQ(c.answer == IDYES ? 1 : 0, wizard.ModalResult());
+  }
+}
+
+TEST_F(Installer, EndOnWelcomePageAsksAndNoKeepsTheWizard) {
+  MakeWorkFolder("TSTMP1");
+  MakeWorkFolder("TSTMP2");
+  wizard.btnEnd.SetEnabled(true);
+  PostClick(wizard.btnEnd);  // answered No: the wizard stays
+  PostClick(wizard.btnEnd);  // answered Yes: it closes
+  ui.ExpectMessage(CloseQuestion, "終了確認", 0x24, IDNO).ExpectMessage(CloseQuestion, "終了確認", 0x24, IDYES);
+  EXPECT_EQ(1, wizard.RunModal());
+  ui.Verify();
+  EXPECT_FALSE(wizard.Visible());
+  EXPECT_TRUE(back.Enabled());
+  EXPECT_FALSE(Exists(tmp.File("TSTMP1")));
+  EXPECT_FALSE(Exists(tmp.File("TSTMP2")));
+  EXPECT_TRUE(notified.empty());  // the wizard was never hidden: no run took place
+}
+
+TEST_F(Installer, RefusedLicenceClosesWithoutQuestion) {
+  wizard.btnEnd.SetCaption("同意しない(&N)");
+  wizard.btnEnd.SetEnabled(true);
+  PostClick(wizard.btnEnd);
+  EXPECT_EQ(1, wizard.RunModal());
+  EXPECT_TRUE(ui.Calls.empty());
+  EXPECT_FALSE(back.Enabled());
+}
+
+TEST_F(Installer, CloseSweepsEveryNumberedWorkFolder) {
+  for (const char* name : {"TSTMP1", "TSTMP7", "TSTMP99", "TSTMP100", "TSTMP0", "TSTMPX", "OTHER"})
+    MakeWorkFolder(name);
+  ::CreateDirectoryA(tmp.File("TSTMP7\\deep").c_str(), nullptr);
+  tmp.Write("TSTMP7\\deep\\SETUPB.EXE", "MZ");
+  tmp.Write("TSTMP3", "a file, not a folder");
+  wizard.Show();
+  cl::CloseAction action = cl::CloseAction::Hide;
+  wizard.FormClose(wizard, action);
+  for (const char* gone : {"TSTMP1", "TSTMP7", "TSTMP99"}) EXPECT_FALSE(Exists(tmp.File(gone))) << gone;
+  for (const char* kept : {"TSTMP100", "TSTMP0", "TSTMPX", "OTHER", "TSTMP3"}) EXPECT_TRUE(Exists(tmp.File(kept))) << kept;
+  EXPECT_TRUE(notified.empty());
+}
+
+TEST_F(Installer, CloseAfterARunNotifiesTheShellThreeTimes) {
+  MakeWorkFolder("TSTMP4");
+  wizard.Hide();  // a run hides the wizard while it works
+  cl::CloseAction action = cl::CloseAction::Hide;
+  wizard.FormClose(wizard, action);
+  EXPECT_FALSE(Exists(tmp.File("TSTMP4")));
+  EXPECT_EQ((std::vector<LONG>{SHCNE_ASSOCCHANGED, SHCNE_UPDATEITEM, SHCNE_UPDATEDIR}), notified);
+}
+
+TEST_F(Installer, FailingNotificationDoesNotStopTheNext) {
+  ShellChangeNotify = [](LONG eventId) {
+    notified.push_back(eventId);
+    if (eventId == SHCNE_ASSOCCHANGED) throw std::runtime_error("shell");
+  };
+  cl::CloseAction action = cl::CloseAction::Hide;
+  wizard.FormClose(wizard, action);
+  EXPECT_EQ(3u, notified.size());
+}
+
+TEST_F(Installer, CloseAfterARunWithTheRealShell) {
+  ShellChangeNotify = savedNotify;
+  MakeWorkFolder("TSTMP5");
+  cl::CloseAction action = cl::CloseAction::Hide;
+  wizard.FormClose(wizard, action);
+  EXPECT_FALSE(Exists(tmp.File("TSTMP5")));
+  EXPECT_TRUE(notified.empty());
+}
+
+TEST_F(Installer, FirstResizeRunsTheWizardOnceThenCloses) {
+  int shown = 0;
+  ui.ExpectModal([&](cl::Form& form) {
+    ++shown;
+    EXPECT_EQ(&wizard, &form);
+    // The caption is set before the wizard shows; the test program has no version resource.
+    EXPECT_EQ("Tarsel! Setup 200x Version0.00β3(Build:0000)", back.Caption());
+    EXPECT_EQ(back.lblBackTitle1.Left() + 2, back.lblBackTitle2.Left());
+    EXPECT_EQ(back.lblBackTitle1.Top() + 2, back.lblBackTitle2.Top());
+    EXPECT_TRUE(back.Visible());
+    EXPECT_TRUE(::IsZoomed(back.Handle()));
+    back.SetEnabled(true);
+    return 1;
+  });
+  back.SetBounds(0, 0, 300, 200);  // hidden: not yet the first resize
+  EXPECT_EQ(0, shown);
+  back.Show();  // maximised: the first resize
+  ui.Verify();
+  EXPECT_EQ(1, shown);
+  EXPECT_EQ("Tarsel! Setup 200x Version0.00β3(Build:0000)", back.VersionCaption);
+  EXPECT_TRUE(app.Terminated());  // the background window closed
+  back.Show();
+  back.SetBounds(10, 10, 400, 300);
+  back.FormResize(back);
+  EXPECT_EQ(1, shown);
+}
