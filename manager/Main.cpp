@@ -117,26 +117,6 @@ bool SameText(const std::string& a, const std::string& b) {
   return true;
 }
 
-std::string FileExtension(const std::string& path) {
-  // The file name starts after the last "\", ":" or "/" that is not inside a double-byte character.
-  size_t nameStart = 0, dot = std::string::npos;
-  for (size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = path[i];
-    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == ':' || c == '/') {
-      nameStart = i + 1;
-      dot = std::string::npos;
-    } else if (c == '.') {
-      dot = i;
-    }
-  }
-  if (dot == std::string::npos || dot < nameStart) return std::string();
-  return path.substr(dot);
-}
-
 TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
   SetCaption("霧音印影マネージャー");
   SetColor(::GetSysColor(COLOR_APPWORKSPACE));
@@ -413,8 +393,6 @@ void TMainForm::CopyItemClick(cl::Object&) {
 
 void TMainForm::PasteItemClick(cl::Object&) {
   if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
-  TMDIChild& child = CreateMDIChild(kNewBitmapCaption);
-  if (!child.PasteFromClipboard()) child.Close();
   UpdateMenuItems(*this);
 }
 

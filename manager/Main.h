@@ -120,7 +120,5 @@ int RunManager();
 struct TImageInfo;
 std::string ImageInfoText(const TImageInfo& info);
 
-// The extension of a path's file name with its dot ("" when the name has none).
-std::string FileExtension(const std::string& path);
 // Compares ASCII letters without regard to case.
 bool SameText(const std::string& a, const std::string& b);

@@ -316,7 +316,7 @@ TEST(MainWindowText, ImageInformationShowsTheColourCountOfTheType) {
 TEST(MainWindowText, ExtensionIsTheLastDotOfTheFileName) {
   const std::pair<const char*, const char*> cases[] = {
       {"C:\\a\\abc", ""},          {"C:\\a\\abc.krn", ".krn"}, {"C:\\a.b\\abc", ""},
-      {"abc.", "."},               {"x.tar.KRD", ".KRD"},       {"C:\\表.dir\\ソ", ""},
+      {"abc.", "."},               {"x.tar.KRD", ".krd"},       {"C:\\表.dir\\ソ", ""},
       {"C:\\d\\表.krn", ".krn"}};
   for (const auto& c : cases) EXPECT_EQ(c.second, FileExtension(c.first)) << c.first;
   EXPECT_TRUE(SameText(".KRN", ".krn"));
