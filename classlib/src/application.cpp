@@ -75,7 +75,14 @@ void Application::UnregisterForm(Form* form) {
 void Application::Run() {
   terminated_ = false;
   if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
-  while (!terminated_) {
+  for (;;) {
+    if (terminated_) {
+      // The quit message of Terminate must not end a message box shown after the loop.
+      MSG quit;
+      while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+      break;
+    }
     MSG msg;
     BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {

@@ -255,3 +255,46 @@ TEST_F(ClTest, Win32InputQueryReturnsTheTypedText) {
   EXPECT_FALSE(win32.InputQuery("霧音印鑑", "ファイル名", value));
   EXPECT_EQ("abc", value);
 }
+
+namespace {
+// A maximised, disabled background form that runs a wizard modally on its first resize.
+class Background : public cl::Form {
+ public:
+  explicit Background(cl::Application& app) : Form(app) {
+    SetBorderStyle(cl::BorderStyle::Single);
+    SetBorderIcons(cl::biSystemMenu);
+    SetColor(RGB(0, 128, 128));
+    SetEnabled(false);
+    SetWindowState(cl::WindowState::Maximized);
+    SetPosition(cl::Position::Default);
+    OnResize = [this](cl::Object&) {
+      if (resized++) return;
+      wizardResult = cl::UI().ShowModal(*wizard);
+      Close();
+    };
+  }
+  cl::Form* wizard = nullptr;
+  int resized = 0;
+  int wizardResult = -1;
+};
+}  // namespace
+
+TEST_F(ClTest, ModalFormInsideTheFirstResizeOfAMaximisedMainForm) {
+  cl::SetUI(nullptr);  // the real modal loop
+  auto& back = app.CreateForm<Background>();
+  auto& wizard = app.CreateForm<Dialog>();
+  back.wizard = &wizard;
+  bool backEnabledDuringRun = true;
+  wizard.OK.OnClick = [&](cl::Object&) {
+    backEnabledDuringRun = back.Enabled();
+    back.SetEnabled(true);  // the run's "finished" flag
+  };
+  Soon([&] { ::PostMessageA(wizard.OK.Handle(), BM_CLICK, 0, 0); });
+  app.Run();
+  cl::SetUI(&ui);
+  EXPECT_EQ(cl::mrOk, back.wizardResult);
+  EXPECT_FALSE(backEnabledDuringRun);
+  EXPECT_TRUE(back.Enabled());  // the modal loop left the flag as the run set it
+  EXPECT_GE(back.resized, 1);
+  EXPECT_FALSE(wizard.Visible());
+}
