@@ -190,7 +190,7 @@ bool Application::Releasing(const Form* form) const {
 }
 
 void Application::FlushReleased() {
-  if (flushing_ || released_.empty()) return;
+  if (flushing_ || destroying_ || released_.empty()) return;
   flushing_ = true;
   struct Reset {
     bool& flag;
@@ -212,6 +212,7 @@ void Application::FlushReleased() {
 
 void Application::DestroyForms() {
   destroying_ = true;
+  released_.clear();  // everything goes now, in order
   for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
     try {
       (*it)->DestroyHandle();

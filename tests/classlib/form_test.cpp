@@ -141,7 +141,9 @@ TEST_F(ClTest, CloseActionsAndCloseQuery) {
     ::SendMessageA(f.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(c.allow, closeCalled);
     EXPECT_EQ(c.visibleAfter, f.Visible()) << int(c.action);
-    if (c.action == cl::CloseAction::Minimize) EXPECT_TRUE(::IsIconic(f.Handle()));
+    if (c.action == cl::CloseAction::Minimize) {
+      EXPECT_TRUE(::IsIconic(f.Handle()));
+    }
   }
 }
 
