@@ -358,7 +358,16 @@ void SpeedButton::Paint(HDC dc) {
     COLORREF transparent = ::GetPixel(src, 0, bm.bmHeight - 1);
     int x = (r.right - bm.bmWidth) / 2 + shift, y = (r.bottom - bm.bmHeight) / 2 + shift;
     if (!enabled_ && !disabledGlyph_) {
-      ::DrawStateA(dc, nullptr, nullptr, LPARAM(glyph), 0, x, y, bm.bmWidth, bm.bmHeight, DST_BITMAP | DSS_DISABLED);
+      // No disabled glyph: the shape of the normal one, embossed in the system's greys.
+      HBITMAP mask = ::CreateBitmap(bm.bmWidth, bm.bmHeight, 1, 1, nullptr);
+      HDC maskDc = ::CreateCompatibleDC(dc);
+      HGDIOBJ oldMask = ::SelectObject(maskDc, mask);
+      ::SetBkColor(src, transparent);
+      ::BitBlt(maskDc, 0, 0, bm.bmWidth, bm.bmHeight, src, 0, 0, SRCCOPY);  // transparent: white
+      ::SelectObject(maskDc, oldMask);
+      ::DeleteDC(maskDc);
+      ::DrawStateA(dc, nullptr, nullptr, LPARAM(mask), 0, x, y, bm.bmWidth, bm.bmHeight, DST_BITMAP | DSS_DISABLED);
+      ::DeleteObject(mask);
     } else {
       ::TransparentBlt(dc, x, y, bm.bmWidth, bm.bmHeight, src, 0, 0, bm.bmWidth, bm.bmHeight, transparent);
     }

@@ -106,6 +106,9 @@ TEST_F(ClTest, SpeedButtonClicksOnlyWhenEnabledAndHintsItsParts) {
   EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), PaintedPixel(btn, 6, 6));
   btn.SetEnabled(false);
   EXPECT_EQ(RGB(128, 128, 128), PaintedPixel(btn, 12, 12));  // the disabled glyph
+  btn.SetGlyphs(SolidGlyph(RGB(0, 0, 255)), nullptr);
+  EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), PaintedPixel(btn, 12, 12));  // the normal one, greyed
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), PaintedPixel(btn, 6, 6));
   ::SendMessageA(btn.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   ::SendMessageA(btn.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(1, clicks);
