@@ -114,13 +114,14 @@ void Application::ProcessMessages() {
 void Application::HandleMessage(MSG& msg) {
   bool done = false;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-    if (auto* frame = dynamic_cast<MDIFrame*>(mainForm_)) {
+    HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
+    // Ctrl+F4 and Ctrl+F6 of the MDI children, when the keys are for the frame.
+    if (auto* frame = dynamic_cast<MDIFrame*>(form)) {
       if (frame->ClientHandle() && ::TranslateMDISysAccel(frame->ClientHandle(), &msg)) done = true;
     }
     if (!done) {
       // Dialog keys (Tab, Enter, Esc, mnemonics) for the form the message is for.
-      HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-      auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
       if (form && !form->IsMDIFrame() && !form->IsMDIChild() && ::IsDialogMessageA(root, &msg)) done = true;
     }
   }

@@ -300,3 +300,21 @@ TEST_F(ClTest, ModalFormInsideTheFirstResizeOfAMaximisedMainForm) {
   EXPECT_GE(back.resized, 1);
   EXPECT_FALSE(wizard.Visible());
 }
+
+TEST_F(ClTest, EscClicksTheCancelButtonOfAModalForm) {
+  auto& main = app.CreateForm<TestForm>();
+  auto& dlg = app.CreateForm<Dialog>();
+  cl::Button cancel(dlg, "キャンセル");
+  cancel.SetCancel(true);
+  cancel.SetModalResult(cl::mrCancel);
+  int cancelClicks = 0;
+  cancel.OnClick = [&](cl::Object&) { ++cancelClicks; };
+  main.Show();
+  Soon([&] {
+    ::PostMessageA(dlg.OK.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageA(dlg.OK.Handle(), WM_KEYUP, VK_ESCAPE, 0);
+  });
+  cl::Win32Dialogs win32;
+  EXPECT_EQ(cl::mrCancel, win32.ShowModal(dlg));
+  EXPECT_EQ(1, cancelClicks);
+}
