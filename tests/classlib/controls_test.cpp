@@ -135,7 +135,7 @@ TEST_F(ClTest, StatusBarSimpleTextAtTheBottom) {
   bar.SetSimpleText("画像情報 ： 横[300], 縦[200], 色数[1600000]");
   EXPECT_EQ("画像情報 ： 横[300], 縦[200], 色数[1600000]", bar.SimpleText());
   wchar_t text[128] = {};
-  ::SendMessageW(bar.Handle(), SB_GETTEXTW, 0, LPARAM(text));  // in simple mode part 0 reads the simple text
+  ::SendMessageW(bar.Handle(), SB_GETTEXTW, 0, LPARAM(text));  // simple mode: index 0 reads the simple text
   EXPECT_EQ(cl::Widen("画像情報 ： 横[300], 縦[200], 色数[1600000]"), std::wstring(text));
   EXPECT_EQ(19, bar.Height());
   f.SetClientSize(400, 300);
