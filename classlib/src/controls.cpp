@@ -209,6 +209,45 @@ void Label::Paint(HDC dc) {
   ::DrawTextA(dc, caption_.c_str(), int(caption_.size()), &r, format);
 }
 
+// ---- Shape ----
+
+Shape::Shape(Window& parent) : GraphicControl(parent) { SetBounds(0, 0, 65, 65); }
+
+void Shape::SetPenColor(COLORREF color) {
+  penColor_ = color;
+  Invalidate();
+}
+void Shape::SetPenWidth(int width) {
+  penWidth_ = width < 1 ? 1 : width;
+  Invalidate();
+}
+void Shape::SetPenMode(cl::PenMode mode) {
+  penMode_ = mode;
+  Invalidate();
+}
+void Shape::SetBrushStyle(cl::BrushStyle style) {
+  brushStyle_ = style;
+  Invalidate();
+}
+void Shape::SetBrushColor(COLORREF color) {
+  brushColor_ = color;
+  Invalidate();
+}
+
+void Shape::Paint(HDC dc) {
+  HPEN pen = ::CreatePen(PS_INSIDEFRAME, penWidth_, penColor_);
+  HBRUSH brush = brushStyle_ == cl::BrushStyle::Clear ? static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH))
+                                                      : ::CreateSolidBrush(brushColor_);
+  HGDIOBJ oldPen = ::SelectObject(dc, pen), oldBrush = ::SelectObject(dc, brush);
+  int oldRop = ::SetROP2(dc, penMode_ == cl::PenMode::Xor ? R2_XORPEN : R2_COPYPEN);
+  ::Rectangle(dc, Left(), Top(), Left() + Width(), Top() + Height());
+  ::SetROP2(dc, oldRop);
+  ::SelectObject(dc, oldPen);
+  ::SelectObject(dc, oldBrush);
+  ::DeleteObject(pen);
+  if (brushStyle_ != cl::BrushStyle::Clear) ::DeleteObject(brush);
+}
+
 // ---- Button ----
 
 Button::Button(Window& parent, const std::string& caption)

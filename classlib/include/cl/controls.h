@@ -99,6 +99,35 @@ class Label : public GraphicControl {
   cl::Alignment alignment_ = cl::Alignment::Left;
 };
 
+// A windowless rectangle frame (a selection square). Put it on an Image to draw over the
+// picture; it takes no mouse input, so the parent's mouse events go on.
+enum class PenMode { Copy, Xor };
+
+class Shape : public GraphicControl {
+ public:
+  explicit Shape(Window& parent);
+  COLORREF PenColor() const { return penColor_; }
+  void SetPenColor(COLORREF color);
+  int PenWidth() const { return penWidth_; }
+  void SetPenWidth(int width);
+  cl::PenMode PenMode() const { return penMode_; }
+  void SetPenMode(cl::PenMode mode);
+  cl::BrushStyle BrushStyle() const { return brushStyle_; }
+  void SetBrushStyle(cl::BrushStyle style);
+  COLORREF BrushColor() const { return brushColor_; }
+  void SetBrushColor(COLORREF color);
+
+ protected:
+  void Paint(HDC dc) override;
+
+ private:
+  COLORREF penColor_ = RGB(0, 0, 0);
+  int penWidth_ = 1;
+  cl::PenMode penMode_ = cl::PenMode::Copy;
+  cl::BrushStyle brushStyle_ = cl::BrushStyle::Solid;
+  COLORREF brushColor_ = RGB(255, 255, 255);
+};
+
 class Button : public Control {
  public:
   Button(Window& parent, const std::string& caption = std::string());
