@@ -1,0 +1,232 @@
+#include "cl/application.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "cl/dialogs.h"
+#include "cl/form.h"
+#include "window_internal.h"
+
+namespace cl {
+
+namespace {
+Application* current = nullptr;
+}
+
+Application& App() {
+  if (!current) throw Error("there is no application object", 0);
+  return *current;
+}
+
+bool HasApp() { return current != nullptr; }
+
+void HandleException() {
+  std::exception_ptr error = std::current_exception();
+  try {
+    if (current) {
+      current->ShowException(error);
+    } else {
+      std::string text = "Exception";
+      try {
+        std::rethrow_exception(error);
+      } catch (const std::exception& e) {
+        text = e.what();
+      } catch (...) {
+      }
+      UI().MessageBox(text, std::string(), MB_OK | MB_ICONSTOP);
+    }
+  } catch (...) {
+    // Nothing may leave a window procedure; a failing message box has nowhere else to go.
+  }
+}
+
+Application::Application() {
+  if (current) throw Error("an application object exists already", 0);
+  current = this;
+  INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+  ::InitCommonControlsEx(&icc);
+}
+
+Application::~Application() {
+  DestroyForms();
+  // A quit message left by Terminate outside Run must not end the next loop of the thread.
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+  }
+  if (current == this) current = nullptr;
+}
+
+void Application::Adopt(std::unique_ptr<Form> form) {
+  Form* f = form.get();
+  owned_.push_back(std::move(form));
+  if (!mainForm_) mainForm_ = f;
+  f->AfterConstruction();
+}
+
+void Application::RegisterForm(Form* form) { all_.push_back(form); }
+
+void Application::UnregisterForm(Form* form) {
+  all_.erase(std::remove(all_.begin(), all_.end(), form), all_.end());
+  released_.erase(std::remove(released_.begin(), released_.end(), form), released_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+void Application::Run() {
+  terminated_ = false;
+  if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
+  for (;;) {
+    if (terminated_) {
+      // The quit message of Terminate must not end a message box shown after the loop.
+      MSG quit;
+      while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+      break;
+    }
+    MSG msg;
+    BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) {
+      terminated_ = true;
+      break;
+    }
+    HandleMessage(msg);
+  }
+}
+
+void Application::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  ::PostQuitMessage(0);
+}
+
+void Application::ProcessMessages() {
+  MSG msg;
+  while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) {
+      terminated_ = true;
+      break;
+    }
+    HandleMessage(msg);
+  }
+  FlushReleased();
+}
+
+void Application::HandleMessage(MSG& msg) {
+  bool done = false;
+  if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
+    if (auto* frame = dynamic_cast<MDIFrame*>(mainForm_)) {
+      if (frame->ClientHandle() && ::TranslateMDISysAccel(frame->ClientHandle(), &msg)) done = true;
+    }
+    if (!done) {
+      // Dialog keys (Tab, Enter, Esc, mnemonics) for the form the message is for.
+      HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+      auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
+      if (form && !form->IsMDIFrame() && !form->IsMDIChild() && ::IsDialogMessageA(root, &msg)) done = true;
+    }
+  }
+  if (!done) {
+    ::TranslateMessage(&msg);
+    ::DispatchMessageA(&msg);
+  }
+  if (internal::messageDepth == 0) FlushReleased();
+}
+
+void Application::SetHint(const std::string& hint) {
+  std::string text = LongHint(hint);
+  if (text == hint_) return;
+  hint_ = text;
+  if (OnHint) OnHint(*this);
+}
+
+Form* Application::ActiveForm() const {
+  return dynamic_cast<Form*>(Window::FromHandle(::GetActiveWindow()));
+}
+
+void Application::ActiveFormChanged() {
+  if (destroying_) return;
+  if (OnActiveFormChange) OnActiveFormChange(*this);
+}
+
+bool Application::HelpCommand(UINT command, ULONG_PTR data) {
+  HWND owner = mainForm_ ? mainForm_->Handle() : nullptr;
+  std::string file = helpFile_;
+  std::string text = file + "|" + std::to_string(command) + "|" + std::to_string(data);
+  return UI().Custom("WinHelp", text, [owner, file, command, data]() {
+    return ::WinHelpA(owner, file.c_str(), command, data) ? 1 : 0;
+  }) != 0;
+}
+
+void Application::ShowException(std::exception_ptr error) {
+  std::string text = "Exception";
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    text = e.what();
+  } catch (...) {
+  }
+  try {
+    UI().MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+  } catch (...) {
+  }
+}
+
+HICON Application::Icon() const {
+  HINSTANCE inst = internal::Instance();
+  HICON icon = ::LoadIconA(inst, "MAINICON");
+  if (!icon) icon = ::LoadIconA(inst, MAKEINTRESOURCEA(1));
+  if (!icon) icon = ::LoadIconA(nullptr, IDI_APPLICATION);
+  return icon;
+}
+
+void Application::Release(Form* form) {
+  if (Releasing(form)) return;
+  released_.push_back(form);
+  // Wakes the loop when the release comes from outside any message.
+  if (internal::messageDepth == 0) ::PostMessageA(nullptr, WM_NULL, 0, 0);
+}
+
+bool Application::Releasing(const Form* form) const {
+  return std::find(released_.begin(), released_.end(), form) != released_.end();
+}
+
+void Application::FlushReleased() {
+  if (flushing_ || released_.empty()) return;
+  flushing_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{flushing_};
+  while (!released_.empty()) {
+    Form* form = released_.front();
+    released_.erase(released_.begin());
+    form->DestroyHandle();
+    auto it = std::find_if(owned_.begin(), owned_.end(), [form](const std::unique_ptr<Form>& p) { return p.get() == form; });
+    if (it != owned_.end()) {
+      std::unique_ptr<Form> doomed = std::move(*it);
+      owned_.erase(it);
+      doomed.reset();
+    }
+    ActiveFormChanged();
+  }
+}
+
+void Application::DestroyForms() {
+  destroying_ = true;
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
+    try {
+      (*it)->DestroyHandle();
+    } catch (...) {
+      HandleException();
+    }
+  }
+  while (!owned_.empty()) {
+    std::unique_ptr<Form> doomed = std::move(owned_.back());
+    owned_.pop_back();
+    doomed.reset();
+  }
+  released_.clear();
+  mainForm_ = nullptr;
+  destroying_ = false;
+}
+
+}  // namespace cl
