@@ -1,0 +1,795 @@
+#include "ChildWin.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Pyk_date.h"
+#include "cl/dialogs.h"
+
+namespace {
+
+const char kFileCaption[] = "霧音印影ＭＧＲ";
+const char kReadError[] = "ﾌｧｲﾙ読込時にｴﾗｰが発生しました";
+
+const char kMincho[] = "ＭＳ 明朝";
+const char kGothic[] = "ＭＳ ゴシック";
+
+// ----- files
+
+// Reads exactly size bytes; false when fewer arrive or the read fails.
+bool ReadExactly(HANDLE file, void* buffer, DWORD size) {
+  auto* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    DWORD got = 0;
+    if (!::ReadFile(file, p, size, &got, nullptr) || got == 0) return false;
+    p += got;
+    size -= got;
+  }
+  return true;
+}
+
+bool WriteExactly(HANDLE file, const void* buffer, DWORD size) {
+  auto* p = static_cast<const char*>(buffer);
+  while (size > 0) {
+    DWORD put = 0;
+    if (!::WriteFile(file, p, size, &put, nullptr) || put == 0) return false;
+    p += put;
+    size -= put;
+  }
+  return true;
+}
+
+HANDLE OpenForReading(const std::string& path) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The folder part of a path ("." when it names none), stepping over double-byte characters.
+std::string FolderOf(const std::string& path) {
+  std::size_t sep = std::string::npos;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/') sep = i;
+  }
+  const bool drive = path.size() >= 2 && path[1] == ':' &&
+                     !::IsDBCSLeadByte(static_cast<unsigned char>(path[0]));
+  if (sep == std::string::npos) return drive ? path.substr(0, 2) : std::string(".");
+  if (sep == 0) return path.substr(0, 1);              // "\name": the root
+  if (drive && sep == 2) return path.substr(0, 3);     // "C:\name": keep the root's separator
+  return path.substr(0, sep);
+}
+
+// Writes two blocks as one file. The data goes into a new file in the target's folder first,
+// which replaces the target only when it is complete, so a failed write keeps the old file.
+bool WriteBlocks(const std::string& path, const void* first, DWORD firstSize, const void* second,
+                 DWORD secondSize, const char* prefix) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    return false;
+
+  char temp[MAX_PATH];
+  if (::GetTempFileNameA(FolderOf(path).c_str(), prefix, 0, temp) == 0) return false;
+  HANDLE file = ::CreateFileA(temp, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    ::DeleteFileA(temp);
+    return false;
+  }
+  bool ok = WriteExactly(file, first, firstSize) && WriteExactly(file, second, secondSize);
+  if (ok && !::FlushFileBuffers(file)) ok = false;
+  if (!::CloseHandle(file)) ok = false;
+  if (ok && !::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ok = false;
+    if (::GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {  // the 9x family has no MoveFileEx
+      if (attributes == INVALID_FILE_ATTRIBUTES || ::DeleteFileA(path.c_str()))
+        ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+    }
+  }
+  if (!ok) ::DeleteFileA(temp);
+  return ok;
+}
+
+// ----- drawing
+
+// Coordinates and sizes from a record may be anything; GDI gets them within the 16-bit range
+// that every Windows version draws, far outside any view.
+const std::int64_t kCoordLimit = 32767;
+const std::int64_t kPenLimit = 32767;
+// Font sizes in points beyond this are not handed to the font engine (a view is 350 pixels).
+const std::int64_t kFontLimit = 1000;
+
+int Clamp(std::int64_t v, std::int64_t low, std::int64_t high) {
+  return static_cast<int>(v < low ? low : v > high ? high : v);
+}
+int Coord(std::int64_t v) { return Clamp(v, -kCoordLimit - 1, kCoordLimit); }
+// trunc of a double, kept where the integer arithmetic that follows cannot overflow.
+std::int64_t Trunc(double v) {
+  if (std::isnan(v)) return 0;
+  if (v > 1e15) return static_cast<std::int64_t>(1e15);
+  if (v < -1e15) return static_cast<std::int64_t>(-1e15);
+  return static_cast<std::int64_t>(std::trunc(v));
+}
+int Pen(std::int64_t width) { return Clamp(width, 0, kPenLimit); }
+int Points(std::int64_t size) { return Clamp(size, -kFontLimit, kFontLimit); }
+unsigned Style(std::uint8_t set) { return set & (cl::FontBold | cl::FontItalic); }
+COLORREF Color(std::int32_t value) { return static_cast<COLORREF>(value); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Fields and defaults
+
+std::string FieldText(const char* field, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && field[n] != '\0') ++n;
+  return std::string(field, n);
+}
+
+void SetFieldText(char* field, std::size_t size, const std::string& text) {
+  if (size == 0) return;
+  std::size_t n = 0;
+  while (n < text.size() && text[n] != '\0') {
+    std::size_t step = ::IsDBCSLeadByte(static_cast<unsigned char>(text[n])) && n + 1 < text.size() ? 2 : 1;
+    if (n + step > size - 1) break;
+    n += step;
+  }
+  std::memcpy(field, text.data(), n);
+  field[n] = '\0';
+}
+
+void SetNewNameStamp(TNameStamp& stamp, TNameStampEx& ex) {
+  std::memset(&stamp, 0, sizeof stamp);
+  std::memset(&ex, 0, sizeof ex);
+  SetFieldText(stamp.Text1, "名");
+  SetFieldText(stamp.Text2, "字");
+  SetFieldText(stamp.FontName, kMincho);
+  stamp.FontStyle = cl::FontBold;
+  stamp.FontSize = 76;
+  stamp.StampSize = 117;
+  stamp.TextSpace = 0;
+  stamp.StampColor = 0x0000FF;
+  stamp.LineWidth = 4;
+  stamp.CircleParameter = 100;
+  ex.UseNameEX = 0;
+  SetFieldText(ex.ExFontName, kMincho);
+  ex.ExFontStyle = cl::FontBold;
+  ex.ExFontSize = 76;
+}
+
+void SetNewDateStamp(TDateStamp& stamp, TDateStampEx& ex) {
+  std::memset(&stamp, 0, sizeof stamp);
+  std::memset(&ex, 0, sizeof ex);
+  SetFieldText(stamp.Text1, "組織");
+  SetFieldText(stamp.Text2, "名字");
+  SetFieldText(stamp.FontNameU, kMincho);
+  SetFieldText(stamp.FontNameM, kGothic);
+  SetFieldText(stamp.FontNameL, kMincho);
+  stamp.FontStyleU = stamp.FontStyleM = stamp.FontStyleL = cl::FontBold;
+  stamp.FontSizeU = 46;
+  stamp.FontSizeM = 36;
+  stamp.FontSizeL = 48;
+  stamp.StampSize = 115;
+  stamp.StampColor = 0x0000FF;
+  stamp.LineWidth = 4;
+  stamp.SpaceM = 0;
+  stamp.PositionU = 2;
+  stamp.PositionL = -2;
+  stamp.Years = 0;
+  stamp.TwinRing = 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seal document
+
+TSealDocument::TSealDocument() {
+  std::memset(&NameStamp, 0, sizeof NameStamp);
+  std::memset(&NameStampEx, 0, sizeof NameStampEx);
+  std::memset(&DateStamp, 0, sizeof DateStamp);
+  std::memset(&DateStampEx, 0, sizeof DateStampEx);
+}
+
+TSealDocument::~TSealDocument() = default;
+
+bool TSealDocument::ReadNameFile(const std::string& path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  TNameStamp stamp;
+  if (!ReadExactly(file, &stamp, sizeof stamp)) {
+    ::CloseHandle(file);
+    return false;
+  }
+  NameStamp = stamp;
+  FileName = path;
+  Kind = KindName;
+  bool result = true;
+  TNameStampEx ex;
+  if (ReadExactly(file, &ex, sizeof ex))
+    NameStampEx = ex;
+  else
+    std::memset(&NameStampEx, 0, sizeof NameStampEx);
+  if (!::CloseHandle(file)) result = false;
+  return result;
+}
+
+bool TSealDocument::ReadDateFile(const std::string& path) {
+  HANDLE file = OpenForReading(path);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  TDateStamp stamp;
+  if (!ReadExactly(file, &stamp, sizeof stamp)) {
+    ::CloseHandle(file);
+    return false;
+  }
+  DateStamp = stamp;
+  FileName = path;
+  Kind = KindDate;
+  bool result = true;
+  TDateStampEx ex;
+  if (ReadExactly(file, &ex, sizeof ex))
+    DateStampEx = ex;
+  else
+    std::memset(&DateStampEx, 0, sizeof DateStampEx);
+  if (!::CloseHandle(file)) result = false;
+  return result;
+}
+
+bool TSealDocument::ReadKiruneData(const std::string& path) {
+  std::memset(&NameStampEx, 0, sizeof NameStampEx);
+  std::memset(&DateStampEx, 0, sizeof DateStampEx);
+  HANDLE file = OpenForReading(path);
+  if (file != INVALID_HANDLE_VALUE) {
+    TNameStamp name;
+    TDateStamp date;
+    bool result = ReadExactly(file, &name, sizeof name) && ReadExactly(file, &date, sizeof date);
+    if (!::CloseHandle(file)) result = false;
+    if (result) {
+      NameStamp = name;
+      DateStamp = date;
+      return true;
+    }
+  }
+  cl::UI().MessageBox(kReadError, kFileCaption, MB_OK);
+  return false;
+}
+
+bool TSealDocument::WriteNameFile(const std::string& path) {
+  return WriteBlocks(path, &NameStamp, sizeof NameStamp, &NameStampEx, sizeof NameStampEx, "krn");
+}
+
+bool TSealDocument::WriteDateFile(const std::string& path) {
+  return WriteBlocks(path, &DateStamp, sizeof DateStamp, &DateStampEx, sizeof DateStampEx, "krd");
+}
+
+// ----- drawing
+
+void TSealDocument::PaintWhite(cl::Canvas& canvas) {
+  canvas.SetBrushColor(RGB(255, 255, 255));
+  canvas.SetBrushStyle(cl::BrushStyle::Solid);
+  canvas.FillRect(0, 0, ImageWidth(), ImageHeight());
+}
+
+void TSealDocument::ClearImage() {
+  cl::Canvas* canvas = ImageCanvas();
+  if (!canvas) return;
+  PaintWhite(*canvas);
+  ImageChanged();
+}
+
+void TSealDocument::DrawTextBlock(cl::Canvas& canvas, const std::string (&rows)[4],
+                                  std::int64_t spacing, std::int64_t offsetX, std::int64_t offsetY) {
+  int n = 0;
+  while (n < 4 && !rows[n].empty()) ++n;
+  if (n == 0) return;
+  std::int64_t widths[4], heights[4], tops[4];
+  for (int i = 0; i < n; ++i) {
+    heights[i] = canvas.TextHeight(rows[i]);
+    widths[i] = canvas.TextWidth(rows[i]);
+  }
+  std::int64_t total = 0;
+  for (int i = 0; i < n; ++i) {
+    tops[i] = i == 0 ? 0 : tops[i - 1] + heights[i - 1] + spacing;
+    total += heights[i];
+  }
+  total += (n - 1) * spacing;
+  const std::int64_t W = ImageWidth(), H = ImageHeight();
+  const std::int64_t y0 = (H - total) / 2;
+  for (int i = 0; i < n; ++i)
+    canvas.TextOut(Coord((W - widths[i]) / 2 + offsetX), Coord(tops[i] + y0 - offsetY), rows[i]);
+}
+
+void TSealDocument::DrawNameStamp() {
+  if (Updating) return;
+  cl::Canvas* canvas = ImageCanvas();
+  if (!canvas) return;
+  cl::Canvas& c = *canvas;
+  PaintWhite(c);
+  if (Kind == KindName) {
+    const TNameStamp& s = NameStamp;
+    const std::int64_t cx = ImageWidth() / 2, cy = ImageHeight() / 2;
+    const std::int64_t r = s.StampSize;
+    c.SetPenColor(Color(s.StampColor));
+    c.SetPenWidth(Pen(s.LineWidth));
+    c.SetBrushStyle(cl::BrushStyle::Clear);
+    c.SetFontCharset(DEFAULT_CHARSET);
+    c.SetFontName(FieldText(s.FontName));
+    c.SetFontSize(Points(s.FontSize));
+
+    const std::int64_t cp = s.CircleParameter;
+    if (cp > 0) {
+      const std::int64_t d = (((100 - cp) * r) / 100) / 2;
+      c.Ellipse(Coord(cx - r + d), Coord(cy - r), Coord(cx + r - d), Coord(cy + r));
+    } else {
+      c.RoundRect(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), 20, 20);
+    }
+
+    c.SetFontColor(Color(s.StampColor));
+    c.SetFontStyle(Style(s.FontStyle));
+    const std::string rows[4] = {FieldText(s.Text1), FieldText(s.Text2), FieldText(s.Text3),
+                                 FieldText(s.Text4)};
+    DrawTextBlock(c, rows, s.TextSpace, s.OffsetX, s.OffsetY);
+
+    const TNameStampEx& e = NameStampEx;
+    if (e.UseNameEX != 0) {
+      c.SetFontCharset(DEFAULT_CHARSET);
+      c.SetFontName(FieldText(e.ExFontName));
+      c.SetFontSize(Points(e.ExFontSize));
+      c.SetFontColor(Color(s.StampColor));
+      c.SetFontStyle(Style(e.ExFontStyle));
+      const std::string exRows[4] = {FieldText(e.ExText1), FieldText(e.ExText2),
+                                     FieldText(e.ExText3), FieldText(e.ExText4)};
+      DrawTextBlock(c, exRows, e.ExTextSpace, e.ExOffsetX, e.ExOffsetY);
+    }
+  }
+  ImageChanged();
+}
+
+void TSealDocument::DrawDateStamp() {
+  if (Updating) return;
+  cl::Canvas* canvas = ImageCanvas();
+  if (!canvas) return;
+  cl::Canvas& c = *canvas;
+  PaintWhite(c);
+  if (Kind == KindDate) {
+    const TDateStamp& s = DateStamp;
+    const TDateStampEx& e = DateStampEx;
+    const std::int64_t cx = ImageWidth() / 2, cy = ImageHeight() / 2;
+    const std::int64_t r = s.StampSize;
+    const std::int64_t lw = s.LineWidth;
+    const COLORREF color = Color(s.StampColor);
+
+    c.SetPenColor(color);
+    c.SetPenWidth(Pen(lw));
+    c.SetBrushStyle(cl::BrushStyle::Clear);
+
+    // Band angle: (SpaceM + 18) * 6.28 * (1/360) in extended precision, kept as a double.
+    const long double factor = 6.28L;
+    const long double perDegree = 1.0L / 360.0L;
+    const double theta =
+        static_cast<double>(static_cast<long double>(std::int64_t{s.SpaceM} + 18) * factor * perDegree);
+    const double dx = static_cast<double>(std::cos(static_cast<long double>(theta)) * r);
+    const double dy = static_cast<double>(std::sin(static_cast<long double>(theta)) * r);
+
+    bool ring = true;
+    switch (s.TwinRing) {
+      case 0:
+        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        break;
+      case 1: {
+        const std::int64_t p = (2 * lw) / 3;
+        c.SetPenWidth(Pen(p));
+        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        const std::int64_t g = 2 * p;
+        c.Ellipse(Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g));
+        c.SetPenWidth(Pen(lw));
+        break;
+      }
+      case 2: {
+        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        const std::int64_t g = 2 * lw;
+        c.Ellipse(Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g));
+        break;
+      }
+      case 3:
+        c.SetPenWidth(Pen(3 * lw));
+        c.Ellipse(Coord(cx - r - lw), Coord(cy - r - lw), Coord(cx + r), Coord(cy + r));
+        c.SetPenWidth(Pen(lw));
+        break;
+      default:
+        ring = false;
+        break;
+    }
+    const double fcx = static_cast<double>(cx), fcy = static_cast<double>(cy);
+    if (ring) {
+      c.MoveTo(Coord(Trunc(fcx - dx + 1)), Coord(Trunc(fcy - dy)));
+      c.LineTo(Coord(Trunc(fcx + dx - 1)), Coord(Trunc(fcy - dy)));
+      c.MoveTo(Coord(Trunc(fcx - dx + 1)), Coord(Trunc(fcy + dy)));
+      c.LineTo(Coord(Trunc(fcx + dx - 1)), Coord(Trunc(fcy + dy)));
+    }
+
+    // Upper texts.
+    c.SetFontCharset(DEFAULT_CHARSET);
+    c.SetFontName(FieldText(s.FontNameU));
+    c.SetFontSize(Points(s.FontSizeU));
+    c.SetFontColor(color);
+    c.SetFontStyle(Style(s.FontStyleU));
+    const std::string text1 = FieldText(s.Text1);
+    const std::string text3 = FieldText(e.Text3);
+    const std::int64_t positionU = s.PositionU;
+    if (text3.empty()) {
+      const std::int64_t w1 = c.TextWidth(text1), h1 = c.TextHeight(text1);
+      c.TextOut(Coord(cx - w1 / 2), Coord(Trunc(static_cast<double>(cy - h1) - dy) - positionU), text1);
+    } else {
+      const std::int64_t w1 = c.TextWidth(text1), h1 = c.TextHeight(text1);
+      const std::int64_t h3 = c.TextHeight(text3);
+      c.TextOut(Coord(cx - w1 / 2),
+                Coord(Trunc(static_cast<double>(cy - h1 - h3 - e.U_T2Space) - dy) - positionU), text1);
+      const std::int64_t w3 = c.TextWidth(text3);
+      c.TextOut(Coord(cx - w3 / 2), Coord(Trunc(static_cast<double>(cy - h3) - dy) - positionU), text3);
+    }
+
+    // Lower texts.
+    c.SetFontCharset(DEFAULT_CHARSET);
+    c.SetFontName(FieldText(s.FontNameL));
+    c.SetFontSize(Points(s.FontSizeL));
+    c.SetFontColor(color);
+    c.SetFontStyle(Style(s.FontStyleL));
+    const std::string text2 = FieldText(s.Text2);
+    const std::string text4 = FieldText(e.Text4);
+    const std::int64_t positionL = s.PositionL;
+    const std::int64_t y = Trunc(fcy + dy) - positionL;
+    if (text4.empty()) {
+      const std::int64_t w2 = c.TextWidth(text2);
+      c.TextOut(Coord(cx - w2 / 2), Coord(y), text2);
+    } else {
+      const std::int64_t w2 = c.TextWidth(text2), h2 = c.TextHeight(text2);
+      const std::int64_t size = c.FontSize();
+      const int reduced = Points((size * (100 - std::int64_t{e.L_T2FontSize})) / 100);
+      c.SetFontSize(reduced);
+      const std::int64_t w4 = c.TextWidth(text4), h4 = c.TextHeight(text4);
+      c.SetFontSize(Points(s.FontSizeL));
+      const std::int64_t gap = e.L_T2Space;
+      c.TextOut(Coord(cx - w2 / 2 - w4 / 2 - gap / 2), Coord(y), text2);
+      c.SetFontSize(reduced);
+      c.TextOut(Coord(cx + w2 / 2 - w4 / 2 + gap / 2), Coord(y + (h2 - h4) / 2), text4);
+    }
+
+    // Second lower row.
+    const std::string text5 = FieldText(e.Text5);
+    if (!text5.empty()) {
+      c.SetFontSize(Points(s.FontSizeL));
+      const std::int64_t w5 = c.TextWidth(text5), h5 = c.TextHeight(text5);
+      c.TextOut(Coord(cx - w5 / 2),
+                Coord(Trunc(static_cast<double>(h5 + cy + e.L_T3Space) + dy) - positionL), text5);
+    }
+
+    // Date line: the prefix (at most 6 bytes of Header) and today's date.
+    std::string line = FieldText(s.Header).substr(0, 6);
+    {
+      TPyk_Date date;
+      if (s.Years == 1)
+        date.HeiseiMode = 1;
+      else if (s.Years == 0 || s.Years == 2)
+        date.HeiseiMode = 0;
+      if (e.DateNZ == 0 || e.DateNZ == 1) date.NoZeroPad = e.DateNZ;
+      date.SetToday();
+      const std::string text = FieldText(date.DateText);
+      if (s.Years == 0)
+        line += text.size() > 2 ? text.substr(2) : std::string();
+      else if (s.Years == 1 || s.Years == 2)
+        line += text;
+    }
+    c.SetFontCharset(DEFAULT_CHARSET);
+    c.SetFontName(FieldText(s.FontNameM));
+    c.SetFontSize(Points(s.FontSizeM));
+    c.SetFontColor(color);
+    c.SetFontStyle(Style(s.FontStyleM));
+    const std::int64_t wl = c.TextWidth(line), hl = c.TextHeight(line);
+    c.TextOut(Coord(cx - wl / 2), Coord(cy - hl / 2), line);
+  }
+  ImageChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seal window
+
+namespace {
+
+const char kSaveError[] = "ﾌｧｲﾙ保存時にｴﾗｰが発生しました";
+const char kUnsupported[] = "ｻﾎﾟｰﾄされていないﾌｧｲﾙの種類です";
+const char kWrongFormat[] = "保存形式が違います";
+
+void Message(const char* text) { cl::UI().MessageBox(text, kFileCaption, MB_OK); }
+
+// Clears a flag when it goes out of scope, also when the code between throws.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
+std::string FileExtension(const std::string& path) {
+  // The file name starts after the last separator; a "\" can be the second byte of a
+  // double-byte character, a "." never is.
+  std::size_t name = 0;
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') name = i + 1;
+  }
+  std::size_t dot = path.rfind('.');
+  if (dot == std::string::npos || dot < name) return std::string();
+  std::string ext = path.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+std::function<void(TMDIChild&)> TMDIChild::ControlPanelHook;
+
+TMDIChild::TMDIChild(cl::Application& app) : cl::MDIChild(app) {
+  SetBorderStyle(cl::BorderStyle::ToolWindow);
+  SetClientSize(307, 217);
+  Image1.SetAlign(cl::Align::Client);
+  OnClose = [this](cl::Object& sender, cl::CloseAction& action) { FormClose(sender, action); };
+}
+
+TMDIChild::~TMDIChild() {
+#if __has_include("ImgKit.h")
+  if (ImageHandle) ImgKitMemFree(ImageHandle);
+  if (HasUndo && UndoHandle) ImgKitMemFree(UndoHandle);
+#endif
+  ImageHandle = nullptr;
+  UndoHandle = nullptr;
+}
+
+void TMDIChild::FormClose(cl::Object&, cl::CloseAction& action) { action = cl::CloseAction::Free; }
+
+void TMDIChild::SetView(int width, int height) {
+  ViewWidth = width;
+  ViewHeight = height;
+  Image1.SetHeight(ViewHeight);
+  Image1.SetWidth(ViewWidth);
+  SetClientHeight(ViewHeight);
+  SetClientWidth(ViewWidth);
+}
+
+bool TMDIChild::LoadFromFile(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  if (ext == ".krn") {
+    if (!ReadNameFile(path)) {
+      Message(kReadError);
+      return false;
+    }
+    SetView(NameViewSize, NameViewSize);
+    DrawNameStamp();
+    UpdateControlPanel();
+    return true;
+  }
+  if (ext == ".krd") {
+    if (!ReadDateFile(path)) {
+      Message(kReadError);
+      return false;
+    }
+    SetView(DateViewSize, DateViewSize);
+    DrawDateStamp();
+    UpdateControlPanel();
+    return true;
+  }
+  // Images (".bmp", ".jpg") are opened through the imaging kit.
+  Message(kUnsupported);
+  return false;
+}
+
+bool TMDIChild::SaveToFile(const std::string& path) {
+  const std::string ext = FileExtension(path);
+  bool written;
+  if (ext == ".krn" && Kind == KindName) {
+    written = WriteNameFile(path);
+  } else if (ext == ".krd" && Kind == KindDate) {
+    written = WriteDateFile(path);
+  } else {
+    // Images (".bmp", ".jpg" of a bitmap seal) are written through the imaging kit.
+    Message(kWrongFormat);
+    return false;
+  }
+  if (!written) {
+    Message(kSaveError);
+    return false;
+  }
+  FileName = path;
+  return true;
+}
+
+void TMDIChild::Redraw() {
+  if (Kind == KindName) {
+    SetView(NameViewSize, NameViewSize);
+    {
+      FlagScope filling(Updating);
+      UpdateControlPanel();
+    }
+    DrawNameStamp();
+  } else if (Kind == KindDate) {
+    SetView(DateViewSize, DateViewSize);
+    {
+      FlagScope filling(Updating);
+      UpdateControlPanel();
+    }
+    DrawDateStamp();
+  }
+}
+
+void TMDIChild::UpdateControlPanel() {
+  if (ControlPanelHook) ControlPanelHook(*this);
+}
+
+cl::Canvas* TMDIChild::ImageCanvas() {
+  cl::Bitmap& bitmap = Image1.Bitmap();
+  const int w = Image1.Width(), h = Image1.Height();
+  if (w <= 0 || h <= 0) return nullptr;
+  // The drawing fills the whole control: the bitmap follows the control's size.
+  if (!bitmap.Empty() && (bitmap.Width() != w || bitmap.Height() != h)) bitmap.SetSize(w, h);
+  Image1.Canvas();  // creates the bitmap when there is none, and schedules the repaint
+  FrameCanvas.Begin(bitmap);
+  return &FrameCanvas;
+}
+
+int TMDIChild::ImageWidth() const { return Image1.Width(); }
+int TMDIChild::ImageHeight() const { return Image1.Height(); }
+
+void TMDIChild::ImageChanged() {
+  FrameCanvas.End();
+  Image1.Invalidate();
+}
+
+// ----- frame cache
+
+bool TFrameCacheCanvas::Shape::operator==(const Shape& o) const {
+  return op == o.op && std::memcmp(a, o.a, sizeof a) == 0 && penColor == o.penColor &&
+         brushColor == o.brushColor && penWidth == o.penWidth && brushStyle == o.brushStyle;
+}
+
+void TFrameCacheCanvas::Begin(cl::Bitmap& bitmap) {
+  bitmap_ = &bitmap;
+  opening_ = true;
+  shapes_.clear();
+  cl::GdiCanvas& c = bitmap.Canvas();
+  penColor_ = c.PenColor();
+  penWidth_ = c.PenWidth();
+  brushColor_ = c.BrushColor();
+  brushStyle_ = c.BrushStyle();
+}
+
+void TFrameCacheCanvas::End() {
+  if (bitmap_) Flush();
+  bitmap_ = nullptr;
+}
+
+void TFrameCacheCanvas::Add(int op, int a0, int a1, int a2, int a3, int a4, int a5) {
+  if (!bitmap_) return;
+  if (!opening_) {
+    cl::GdiCanvas& c = bitmap_->Canvas();
+    if (op == 0) c.FillRect(a0, a1, a2, a3);
+    if (op == 1) c.Ellipse(a0, a1, a2, a3);
+    if (op == 2) c.RoundRect(a0, a1, a2, a3, a4, a5);
+    return;
+  }
+  // Only what the operation uses tells one opening from another: a fill has no pen, and a
+  // clear brush no colour.
+  Shape s{op, {a0, a1, a2, a3, a4, a5}, penColor_, brushColor_, penWidth_, brushStyle_};
+  if (op == 0) {
+    s.penColor = 0;
+    s.penWidth = 0;
+  }
+  if (s.brushStyle == cl::BrushStyle::Clear) s.brushColor = 0;
+  shapes_.push_back(s);
+}
+
+// Ends the opening: copies it from the kept result or draws it, then hands the pen and brush
+// of the drawing to the GDI canvas.
+void TFrameCacheCanvas::Flush() {
+  if (!opening_ || !bitmap_) return;
+  opening_ = false;
+  cl::Bitmap& target = *bitmap_;
+  cl::GdiCanvas& c = target.Canvas();
+  const int w = target.Width(), h = target.Height();
+  // Only an opening that paints the whole bitmap first is independent of what was there.
+  const bool whole = !shapes_.empty() && shapes_[0].op == 0 && shapes_[0].brushStyle == cl::BrushStyle::Solid &&
+                     shapes_[0].a[0] <= 0 && shapes_[0].a[1] <= 0 && shapes_[0].a[2] >= w && shapes_[0].a[3] >= h;
+  if (whole && shapes_ == keptShapes_ && kept_.Width() == w && kept_.Height() == h &&
+      kept_.PixelFormat() == target.PixelFormat()) {
+    ::BitBlt(target.DC(), 0, 0, w, h, kept_.DC(), 0, 0, SRCCOPY);
+    ++Reused;
+  } else {
+    for (const Shape& s : shapes_) {
+      if (s.op != 0) {
+        c.SetPenColor(s.penColor);
+        c.SetPenWidth(s.penWidth);
+      }
+      if (s.brushStyle == cl::BrushStyle::Solid) c.SetBrushColor(s.brushColor);
+      c.SetBrushStyle(s.brushStyle);
+      if (s.op == 0) c.FillRect(s.a[0], s.a[1], s.a[2], s.a[3]);
+      if (s.op == 1) c.Ellipse(s.a[0], s.a[1], s.a[2], s.a[3]);
+      if (s.op == 2) c.RoundRect(s.a[0], s.a[1], s.a[2], s.a[3], s.a[4], s.a[5]);
+    }
+    if (whole) {
+      if (kept_.Width() != w || kept_.Height() != h || kept_.PixelFormat() != target.PixelFormat()) {
+        kept_.Clear();
+        kept_.SetPixelFormat(target.PixelFormat());
+        kept_.SetSize(w, h);
+      }
+      ::GdiFlush();
+      ::BitBlt(kept_.DC(), 0, 0, w, h, target.DC(), 0, 0, SRCCOPY);
+      keptShapes_ = shapes_;
+    } else {
+      keptShapes_.clear();
+    }
+  }
+  c.SetPenColor(penColor_);
+  c.SetPenWidth(penWidth_);
+  c.SetBrushColor(brushColor_);
+  c.SetBrushStyle(brushStyle_);
+  shapes_.clear();
+}
+
+void TFrameCacheCanvas::SetPenColor(COLORREF color) {
+  if (opening_) penColor_ = color;
+  else if (bitmap_) bitmap_->Canvas().SetPenColor(color);
+}
+void TFrameCacheCanvas::SetPenWidth(int width) {
+  if (opening_) penWidth_ = width < 1 ? 1 : width;  // as the GDI canvas keeps it
+  else if (bitmap_) bitmap_->Canvas().SetPenWidth(width);
+}
+int TFrameCacheCanvas::PenWidth() const {
+  if (opening_) return penWidth_;
+  return bitmap_ ? bitmap_->Canvas().PenWidth() : 0;
+}
+void TFrameCacheCanvas::SetBrushColor(COLORREF color) {
+  if (opening_) brushColor_ = color;
+  else if (bitmap_) bitmap_->Canvas().SetBrushColor(color);
+}
+void TFrameCacheCanvas::SetBrushStyle(cl::BrushStyle style) {
+  if (opening_) brushStyle_ = style;
+  else if (bitmap_) bitmap_->Canvas().SetBrushStyle(style);
+}
+// Fonts do not touch the opening: they go to the GDI canvas at once.
+void TFrameCacheCanvas::SetFontName(const std::string& face) { if (bitmap_) bitmap_->Canvas().SetFontName(face); }
+void TFrameCacheCanvas::SetFontSize(int points) { if (bitmap_) bitmap_->Canvas().SetFontSize(points); }
+int TFrameCacheCanvas::FontSize() const { return bitmap_ ? bitmap_->Canvas().FontSize() : 0; }
+void TFrameCacheCanvas::SetFontStyle(unsigned styleBits) { if (bitmap_) bitmap_->Canvas().SetFontStyle(styleBits); }
+void TFrameCacheCanvas::SetFontCharset(int charset) { if (bitmap_) bitmap_->Canvas().SetFontCharset(charset); }
+void TFrameCacheCanvas::SetFontColor(COLORREF color) { if (bitmap_) bitmap_->Canvas().SetFontColor(color); }
+int TFrameCacheCanvas::TextWidth(const std::string& text) { return bitmap_ ? bitmap_->Canvas().TextWidth(text) : 0; }
+int TFrameCacheCanvas::TextHeight(const std::string& text) { return bitmap_ ? bitmap_->Canvas().TextHeight(text) : 0; }
+
+void TFrameCacheCanvas::FillRect(int left, int top, int right, int bottom) { Add(0, left, top, right, bottom); }
+void TFrameCacheCanvas::Ellipse(int left, int top, int right, int bottom) { Add(1, left, top, right, bottom); }
+void TFrameCacheCanvas::RoundRect(int left, int top, int right, int bottom, int w, int h) {
+  Add(2, left, top, right, bottom, w, h);
+}
+void TFrameCacheCanvas::MoveTo(int x, int y) {
+  Flush();
+  if (bitmap_) bitmap_->Canvas().MoveTo(x, y);
+}
+void TFrameCacheCanvas::LineTo(int x, int y) {
+  Flush();
+  if (bitmap_) bitmap_->Canvas().LineTo(x, y);
+}
+void TFrameCacheCanvas::TextOut(int x, int y, const std::string& text) {
+  Flush();
+  if (bitmap_) bitmap_->Canvas().TextOut(x, y, text);
+}
