@@ -5,6 +5,7 @@
 
 #include "ChildWin.h"
 #include "Control.h"
+#include "ImgKit.h"
 #include "Message.h"
 #include "about.h"
 #include "fDither.h"
@@ -248,12 +249,13 @@ void TMainForm::CreateGlyphs() {
 void TMainForm::FormCreate(cl::Object&) {
   App().OnHint = [this](cl::Object& s) { ShowHintInStatusBar(s); };
   App().OnActiveFormChange = [this](cl::Object& s) { UpdateMenuItems(s); };
-  MissingKitParts = LoadKitAtStart();
+  MissingKitParts = LoadImageKit();
 }
 
 void TMainForm::FormShow(cl::Object&) {
   if (!MissingKitParts.empty()) {
-    cl::UI().MessageBox(MissingKitParts, "霧音印影ＭＧＲ", MB_OK | MB_ICONWARNING);
+    cl::UI().MessageBox("画像処理ﾗｲﾌﾞﾗﾘが見つからないため、ﾋﾞｯﾄﾏｯﾌﾟ印の操作は行えません。\r\n\r\n" + MissingKitParts,
+                        "霧音印影ＭＧＲ", MB_OK | MB_ICONWARNING);
     MissingKitParts.clear();
   }
   LocateKirune();
@@ -266,7 +268,7 @@ void TMainForm::FormShow(cl::Object&) {
 
 void TMainForm::FormDestroy(cl::Object&) {
   App().OnActiveFormChange = nullptr;
-  FreeKitAtExit();
+  FreeImageKit();
 }
 
 void TMainForm::ShowHintInStatusBar(cl::Object&) { StatusBar.SetSimpleText(App().Hint()); }
@@ -339,11 +341,11 @@ void TMainForm::mNewNameClick(cl::Object& sender) {
   if (&sender == &mNewDate || &sender == &sbNewDate) {
     child.SetCaption(kNewDateCaption);
     child.Kind = 2;
-    SetDateStampDefaults(child.DateStamp, child.DateStampEx);
+    SetNewDateStamp(child.DateStamp, child.DateStampEx);
   } else {
     child.SetCaption(kNewNameCaption);
     child.Kind = 1;
-    SetNameStampDefaults(child.NameStamp, child.NameStampEx);
+    SetNewNameStamp(child.NameStamp, child.NameStampEx);
   }
   child.Redraw();
 }
@@ -406,7 +408,7 @@ void TMainForm::CutItemClick(cl::Object&) {}
 
 void TMainForm::CopyItemClick(cl::Object&) {
   TMDIChild* w = ActiveSealWindow();
-  if (w && w->Kind == 3) CopyImageToClipboard(Handle(), w->ImageHandle);
+  if (w && w->Kind == 3) ImgKitSetToClipBrd(Handle(), w->ImageHandle);
 }
 
 void TMainForm::PasteItemClick(cl::Object&) {

@@ -1,0 +1,44 @@
+// libFuzzer target: the BMP file and packed-DIB readers, and the operations
+// on whatever they accept.
+#include <cstdlib>
+#include <cstring>
+
+#include "imgkit/image.h"
+
+namespace {
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void Exercise(const imgkit::Image& img) {
+  Check(img.width > 0 && img.height > 0);
+  Check(img.bits.size() == img.stride() * size_t(img.height));
+  if (img.indexed()) Check(!img.palette.empty() && img.palette.size() <= (size_t(1) << img.bpp));
+  imgkit::ColorTypeOf(img);
+  std::vector<uint8_t> bgr(size_t(img.width) * 3);
+  for (int32_t y = 0; y < img.height; ++y) imgkit::RowToBgr(img, y, bgr.data());
+
+  // The canonical form reads back as the same image.
+  std::vector<uint8_t> dib = imgkit::ToPackedDib(img);
+  imgkit::Image again;
+  Check(imgkit::ParseDib(dib.data(), dib.size(), again));
+  Check(again.bits == img.bits && again.palette == img.palette && again.bpp == img.bpp);
+
+  if (uint64_t(img.width) * uint64_t(img.height) <= 4096) {
+    imgkit::Image out;
+    imgkit::RectCut(img, 1, 1, img.width / 2, img.height - 2, out);
+    imgkit::Resize(img, img.width / 2 + 1, img.height * 2, out);
+    imgkit::ConvertColor(img, 4, false, true, out);
+    imgkit::ConvertColor(img, 1, true, true, out);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  imgkit::Image img;
+  if (imgkit::ParseBmpFile(data, size, img)) Exercise(img);
+  if (size > 14 && imgkit::ParseDib(data + 14, size - 14, img)) Exercise(img);
+  return 0;
+}

@@ -1,0 +1,442 @@
+// The main window's commands, driven in-process with the real forms.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildWin.h"
+#include "Control.h"
+#include "Main.h"
+#include "scripted_dialogs.h"
+
+namespace {
+
+const char* const kKey = "Software\\Pyk\\Kirune";
+
+std::string ReadValue(const char* name) {
+  cl::Registry reg(HKEY_CURRENT_USER);
+  if (!reg.OpenKey(kKey, false)) return "<no key>";
+  if (!reg.ValueExists(name)) return "<none>";
+  return reg.ReadString(name);
+}
+
+void WriteValue(const char* name, const std::string& value) {
+  cl::Registry reg(HKEY_CURRENT_USER);
+  ASSERT_TRUE(reg.OpenKey(kKey, true));
+  reg.WriteString(name, value);
+}
+
+void RemoveValue(const char* name) {
+  cl::Registry reg(HKEY_CURRENT_USER);
+  if (reg.OpenKey(kKey, false)) reg.DeleteValue(name);
+}
+
+std::string TempFolder() {
+  char base[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, base);
+  std::string dir = std::string(base) + "mainwin_" + std::to_string(::GetCurrentProcessId()) + "_" +
+                    std::to_string(::GetTickCount());
+  ::CreateDirectoryA(dir.c_str(), nullptr);
+  return dir;
+}
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The six start-up forms in a fresh application, the main window shown with a known
+// companion folder so that the first show asks nothing.
+class MainWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteValue("SetupRoot", "C:\\kirune");
+    app_ = std::make_unique<cl::Application>();
+    CreateManagerForms(*app_);
+    MainForm->Show();
+    app_->ProcessMessages();
+    folder_ = TempFolder();
+  }
+  void TearDown() override {
+    app_->DestroyForms();
+    ForgetManagerForms();
+    app_.reset();
+    ui_.Verify();
+  }
+  TMDIChild& NewName() {
+    MainForm->mNewName.Click();
+    app_->ProcessMessages();
+    return *MainForm->ActiveSealWindow();
+  }
+  TMDIChild& NewDate() {
+    MainForm->mNewDate.Click();
+    app_->ProcessMessages();
+    return *MainForm->ActiveSealWindow();
+  }
+  int SealWindows() const { return MainForm->MDIChildCount(); }
+
+  cl::ScriptedDialogs ui_;
+  std::unique_ptr<cl::Application> app_;
+  std::string folder_;
+};
+
+TEST_F(MainWindowTest, StartsWithTheFormsInOrderAndTheWindowCommandsDisabled) {
+  ASSERT_EQ(6, app_->FormCount());
+  EXPECT_EQ(MainForm, app_->MainForm());
+  EXPECT_EQ("霧音印影ﾏﾈｰｼﾞｬｰ", app_->Title());
+  EXPECT_EQ("kirunmgr.hlp", app_->HelpFile());
+  EXPECT_EQ("霧音印影マネージャー", MainForm->Caption());
+  for (cl::MenuItem* item : {&MainForm->FileCloseItem, &MainForm->FileSaveItem, &MainForm->FileSaveAsItem,
+                             &MainForm->WindowCascadeItem, &MainForm->WindowTileItem,
+                             &MainForm->WindowArrangeItem, &MainForm->WindowMinimizeItem})
+    EXPECT_FALSE(item->Enabled()) << item->Caption();
+  EXPECT_FALSE(MainForm->CopyItem.Enabled());
+  EXPECT_FALSE(MainForm->mReplica.Enabled());
+  EXPECT_FALSE(MainForm->PasteBtn.Enabled());
+  EXPECT_TRUE(MainForm->PasteItem.Enabled());
+  EXPECT_FALSE(MainForm->CutItem.Visible());
+  // A known companion folder: found, imports enabled, register waits for a window.
+  EXPECT_TRUE(MainForm->KiruneFound);
+  EXPECT_EQ("C:\\kirune", MainForm->KiruneFolder);
+  EXPECT_TRUE(MainForm->mCurrent.Enabled());
+  EXPECT_TRUE(MainForm->m083.Enabled());
+  EXPECT_FALSE(MainForm->mRegist.Enabled());
+  // The palette is collapsed and placed at the main window's right edge.
+  EXPECT_TRUE(ControlForm->Visible());
+  EXPECT_EQ(2, ControlForm->ClientHeight());
+  EXPECT_EQ(ControlForm->Panel1.Width() + 4, ControlForm->ClientWidth());
+  EXPECT_EQ(MainForm->Top() + 75, ControlForm->Top());
+  EXPECT_EQ(MainForm->Left() + MainForm->Width() - ControlForm->Width() - 7, ControlForm->Left());
+}
+
+TEST_F(MainWindowTest, EnableTableFollowsTheActiveSealWindow) {
+  TMDIChild& name = NewName();
+  EXPECT_EQ(1, SealWindows());
+  EXPECT_EQ(&name, ControlForm->ChildForm);
+  for (cl::MenuItem* item : {&MainForm->FileCloseItem, &MainForm->FileSaveItem, &MainForm->FileSaveAsItem,
+                             &MainForm->WindowCascadeItem, &MainForm->WindowMinimizeItem, &MainForm->mRegist})
+    EXPECT_TRUE(item->Enabled()) << item->Caption();
+  EXPECT_TRUE(MainForm->SaveBtn.Enabled());
+  EXPECT_TRUE(MainForm->sbToKirune.Enabled());
+  EXPECT_FALSE(MainForm->CopyItem.Enabled());
+  EXPECT_TRUE(MainForm->mReplica.Enabled());
+  EXPECT_TRUE(MainForm->PasteBtn.Enabled());
+
+  MainForm->FileCloseItem.Click();
+  app_->ProcessMessages();
+  EXPECT_EQ(0, SealWindows());
+  EXPECT_EQ(nullptr, ControlForm->ChildForm);
+  EXPECT_EQ(2, ControlForm->ClientHeight());
+  EXPECT_FALSE(MainForm->FileSaveItem.Enabled());
+  EXPECT_FALSE(MainForm->mRegist.Enabled());
+  EXPECT_FALSE(MainForm->sbToKirune.Enabled());
+  // Duplicate stays enabled after the last window closed, and then does nothing.
+  EXPECT_TRUE(MainForm->mReplica.Enabled());
+  MainForm->mReplica.Click();
+  app_->ProcessMessages();
+  EXPECT_EQ(0, SealWindows());
+}
+
+TEST_F(MainWindowTest, NewSealsStartWithTheDefaultRecords) {
+  TMDIChild& name = NewName();
+  EXPECT_EQ("新規認印", name.Caption());
+  EXPECT_EQ(1, name.Kind);
+  EXPECT_TRUE(name.FileName.empty());
+  TNameStamp n{};
+  std::memcpy(n.Text1, "名", 2);
+  std::memcpy(n.Text2, "字", 2);
+  std::memcpy(n.FontName, "ＭＳ 明朝", 9);
+  n.FontStyle = 1;
+  n.FontSize = 76;
+  n.StampSize = 117;
+  n.StampColor = 255;
+  n.LineWidth = 4;
+  n.CircleParameter = 100;
+  EXPECT_EQ(0, std::memcmp(&n, &name.NameStamp, sizeof n));
+  TNameStampEx nx{};
+  std::memcpy(nx.ExFontName, "ＭＳ 明朝", 9);
+  nx.ExFontStyle = 1;
+  nx.ExFontSize = 76;
+  EXPECT_EQ(0, std::memcmp(&nx, &name.NameStampEx, sizeof nx));
+  EXPECT_EQ(297, name.ClientWidth());
+  EXPECT_EQ(297, name.ClientHeight());
+
+  TMDIChild& date = NewDate();
+  EXPECT_EQ("新規日付印", date.Caption());
+  EXPECT_EQ(2, date.Kind);
+  TDateStamp d{};
+  std::memcpy(d.Text1, "組織", 4);
+  std::memcpy(d.Text2, "名字", 4);
+  std::memcpy(d.FontNameU, "ＭＳ 明朝", 9);
+  std::memcpy(d.FontNameM, "ＭＳ ゴシック", 13);
+  std::memcpy(d.FontNameL, "ＭＳ 明朝", 9);
+  d.FontStyleU = d.FontStyleM = d.FontStyleL = 1;
+  d.FontSizeU = 46;
+  d.FontSizeM = 36;
+  d.FontSizeL = 48;
+  d.StampSize = 115;
+  d.StampColor = 255;
+  d.LineWidth = 4;
+  d.PositionU = 2;
+  d.PositionL = -2;
+  EXPECT_EQ(0, std::memcmp(&d, &date.DateStamp, sizeof d));
+  TDateStampEx dx{};
+  EXPECT_EQ(0, std::memcmp(&dx, &date.DateStampEx, sizeof dx));
+  EXPECT_EQ(350, date.ClientWidth());
+  EXPECT_EQ(2, SealWindows());
+}
+
+TEST_F(MainWindowTest, DuplicateCopiesKindAndRecordsButNotTheFile) {
+  TMDIChild& name = NewName();
+  std::strcpy(name.NameStamp.Text3, "様");
+  name.NameStamp.OffsetX = 7;
+  name.FileName = "C:\\x.krn";
+  MainForm->mReplica.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(2, SealWindows());
+  TMDIChild* copy = MainForm->ActiveSealWindow();
+  ASSERT_NE(&name, copy);
+  EXPECT_EQ("新規認印", copy->Caption());
+  EXPECT_EQ(1, copy->Kind);
+  EXPECT_TRUE(copy->FileName.empty());
+  EXPECT_EQ(0, std::memcmp(&name.NameStamp, &copy->NameStamp, sizeof(TNameStamp)));
+  EXPECT_EQ(0, std::memcmp(&name.NameStampEx, &copy->NameStampEx, sizeof(TNameStampEx)));
+}
+
+TEST_F(MainWindowTest, SaveAsAddsTheKindsExtensionAndRenamesTheWindow) {
+  struct Case {
+    bool date;
+    std::string typed, written;
+  };
+  const Case cases[] = {{false, "abc", "abc.krn"}, {true, "abc", "abc.krd"}, {false, "n.krn", "n.krn"}};
+  for (const Case& c : cases) {
+    TMDIChild& w = c.date ? NewDate() : NewName();
+    std::string typed = folder_ + "\\" + c.typed;
+    ui_.ExpectSave([&](cl::SaveDialog& d) {
+      EXPECT_EQ(c.date ? "日付印書式ﾌｧｲﾙ (*.krd)|*.krd" : "認印書式ﾌｧｲﾙ (*.krn)|*.krn", d.Filter);
+      EXPECT_TRUE(d.FileName.empty());
+      EXPECT_TRUE(d.Options & cl::ofOverwritePrompt);
+      d.FileName = typed;
+      d.FilterIndex = 1;
+      return true;
+    });
+    // Save of a new seal runs Save As.
+    MainForm->FileSaveItem.Click();
+    const std::string path = folder_ + "\\" + c.written;
+    EXPECT_EQ(path, w.Caption());
+    EXPECT_EQ(path, w.FileName);
+    EXPECT_EQ(c.date ? 4320u : 1312u, ReadAll(path).size()) << path;
+  }
+}
+
+TEST_F(MainWindowTest, SaveAsAsksBeforeReplacingTheCompletedName) {
+  TMDIChild& w = NewName();
+  const std::string target = folder_ + "\\abc.krn";
+  { std::ofstream(target, std::ios::binary) << "old"; }
+  auto typeAbc = [&](cl::SaveDialog& d) {
+    d.FileName = folder_ + "\\abc";
+    return true;
+  };
+  ui_.ExpectSave(typeAbc).ExpectMessageText(target + " は既に存在します。\r\n上書きしますか?", IDNO);
+  MainForm->FileSaveAsItem.Click();
+  EXPECT_EQ("old", ReadAll(target));
+  EXPECT_EQ("新規認印", w.Caption());
+  ui_.ExpectSave(typeAbc).ExpectMessageText(target + " は既に存在します。\r\n上書きしますか?", IDYES);
+  MainForm->FileSaveAsItem.Click();
+  EXPECT_EQ(1312u, ReadAll(target).size());
+  EXPECT_EQ(target, w.Caption());
+}
+
+TEST_F(MainWindowTest, SaveOfAnOpenedFileWritesItsPathWithoutADialog) {
+  TMDIChild& w = NewName();
+  const std::string path = folder_ + "\\seal.krn";
+  ASSERT_TRUE(w.WriteNameFile(path));
+  ui_.ExpectOpen([&](cl::OpenDialog& d) {
+    d.FileName = path;
+    return true;
+  });
+  MainForm->FileOpenItem.Click();
+  app_->ProcessMessages();
+  TMDIChild* opened = MainForm->ActiveSealWindow();
+  ASSERT_NE(&w, opened);
+  EXPECT_EQ(path, opened->Caption());
+  std::strcpy(opened->NameStamp.Text1, "姓");
+  MainForm->FileSaveItem.Click();  // no dialog expected
+  EXPECT_EQ(0, std::memcmp(ReadAll(path).data(), "姓", 2));
+}
+
+TEST_F(MainWindowTest, FailedOpenClosesTheNewWindow) {
+  ui_.ExpectOpen([&](cl::OpenDialog& d) {
+      d.FileName = folder_ + "\\x.jpeg";
+      return true;
+    })
+      .ExpectMessage("ｻﾎﾟｰﾄされていないﾌｧｲﾙの種類です", "霧音印影ＭＧＲ", MB_OK, IDOK);
+  MainForm->FileOpenItem.Click();
+  app_->ProcessMessages();
+  EXPECT_EQ(0, SealWindows());
+  EXPECT_FALSE(MainForm->FileCloseItem.Enabled());
+}
+
+TEST_F(MainWindowTest, MinimiseAllMinimisesEveryWindow) {
+  NewName();
+  NewDate();
+  NewName();
+  MainForm->WindowMinimizeItem.Click();
+  app_->ProcessMessages();
+  for (int i = 0; i < SealWindows(); ++i)
+    EXPECT_EQ(cl::WindowState::Minimized, MainForm->MDIChildren(i).WindowState());
+}
+
+TEST_F(MainWindowTest, AboutBoxIsShownModally) {
+  ui_.ExpectModal([](cl::Form& form) {
+    EXPECT_EQ("ﾊﾞｰｼﾞｮﾝ情報", form.Caption());
+    EXPECT_EQ(317, form.ClientWidth());
+    EXPECT_EQ(218, form.ClientHeight());
+    return int(cl::mrOk);
+  });
+  MainForm->HelpAboutItem.Click();
+}
+
+TEST(MainWindowText, ImageInformationShowsTheColourCountOfTheType) {
+  const int counts[] = {2, 16, 16, 256, 256, 1600000, 1600000, 1600000};
+  for (int type = 0; type < 8; ++type) {
+    TImageInfo info{};
+    info.Width = 300;
+    info.Height = 200;
+    info.ColorType = type;
+    EXPECT_EQ("画像情報 ： 横[300], 縦[200], 色数[" + std::to_string(counts[type]) + "]", ImageInfoText(info));
+  }
+}
+
+TEST(MainWindowText, ExtensionIsTheLastDotOfTheFileName) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"C:\\a\\abc", ""},          {"C:\\a\\abc.krn", ".krn"}, {"C:\\a.b\\abc", ""},
+      {"abc.", "."},               {"x.tar.KRD", ".KRD"},       {"C:\\表.dir\\ソ", ""},
+      {"C:\\d\\表.krn", ".krn"}};
+  for (const auto& c : cases) EXPECT_EQ(c.second, FileExtension(c.first)) << c.first;
+  EXPECT_TRUE(SameText(".KRN", ".krn"));
+  EXPECT_FALSE(SameText(".krn", ".krd"));
+}
+
+// ---- start-up policy ----
+
+struct PolicyCase {
+  const char* adm;     // nullptr: missing
+  const char* policy;  // nullptr: missing
+  bool refused;
+};
+
+TEST(StartupPolicy, RefusesOnlyForAdmOneAndALowerCaseTInTheTenthByte) {
+  const PolicyCase cases[] = {
+      {"1", "123456789t", true},   {"1", "123456789txyz", true}, {"1", "123456789T", false},
+      {"1", "12345678t", false},   {"1 ", "123456789t", false},  {"01", "123456789t", false},
+      {nullptr, "123456789t", false}, {"1", nullptr, false},     {"0", "123456789t", false},
+  };
+  for (const PolicyCase& c : cases) {
+    RemoveValue("adm");
+    RemoveValue("Policy01");
+    if (c.adm) WriteValue("adm", c.adm);
+    if (c.policy) WriteValue("Policy01", c.policy);
+    EXPECT_EQ(c.refused, CheckStartupPolicy()) << (c.adm ? c.adm : "-") << " " << (c.policy ? c.policy : "-");
+  }
+  RemoveValue("adm");
+  RemoveValue("Policy01");
+}
+
+TEST(StartupPolicy, CreatesTheCompanionKeyAndToleratesNonStringValues) {
+  cl::Registry reg(HKEY_CURRENT_USER);
+  reg.DeleteKey("\\Software\\Pyk");
+  EXPECT_FALSE(CheckStartupPolicy());
+  EXPECT_TRUE(reg.KeyExists("\\Software\\Pyk\\Kirune"));
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key));
+  DWORD one = 1;
+  ::RegSetValueExA(key, "adm", 0, REG_DWORD, reinterpret_cast<BYTE*>(&one), sizeof one);
+  ::RegCloseKey(key);
+  EXPECT_FALSE(CheckStartupPolicy());
+  RemoveValue("adm");
+}
+
+// ---- locating the companion program ----
+
+class LocateTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    app_ = std::make_unique<cl::Application>();
+    CreateManagerForms(*app_);
+    ::GetCurrentDirectoryA(MAX_PATH, cwd_);
+  }
+  void TearDown() override {
+    ::SetCurrentDirectoryA(cwd_);
+    app_->DestroyForms();
+    ForgetManagerForms();
+    app_.reset();
+    ui_.Verify();
+  }
+  cl::ScriptedDialogs ui_;
+  std::unique_ptr<cl::Application> app_;
+  char cwd_[MAX_PATH] = {};
+};
+
+TEST_F(LocateTest, ChosenFolderIsStoredWithoutTrailingBackslashExceptAtTheRoot) {
+  const std::pair<const char*, const char*> cases[] = {{"C:\\kirune.exe", "C:\\"},
+                                                        {"C:\\Pyk\\Kirune\\kirune.exe", "C:\\Pyk\\Kirune"}};
+  std::string empty = TempFolder();
+  ::SetCurrentDirectoryA(empty.c_str());
+  for (const auto& c : cases) {
+    WriteValue("SetupRoot", "");
+    ui_.ExpectMessage("霧音印鑑のｾｯﾄｱｯﾌﾟﾌｫﾙﾀﾞｰを探します", "霧音印影MGR", MB_OK, IDOK)
+        .ExpectOpen([&](cl::OpenDialog& d) {
+          EXPECT_EQ("kirune.exe", d.FileName);
+          EXPECT_EQ("霧音印鑑 (kirune.exe)|kirune.exe", d.Filter);
+          d.FileName = c.first;
+          return true;
+        });
+    MainForm->LocateKirune();
+    EXPECT_TRUE(MainForm->KiruneFound);
+    EXPECT_EQ(c.second, MainForm->KiruneFolder);
+    EXPECT_EQ(c.second, ReadValue("SetupRoot"));
+    MainForm->KiruneFindDialog.FileName = "kirune.exe";
+  }
+}
+
+TEST_F(LocateTest, CancelledSearchLeavesTheRegisterCommandOffAndAsksNextTime) {
+  WriteValue("SetupRoot", "");
+  std::string empty = TempFolder();
+  ::SetCurrentDirectoryA(empty.c_str());
+  ui_.ExpectMessageText("霧音印鑑のｾｯﾄｱｯﾌﾟﾌｫﾙﾀﾞｰを探します", IDOK)
+      .ExpectOpen([](cl::OpenDialog&) { return false; })
+      .ExpectMessage("今回は霧音印鑑機能は使用できません", "霧音印影MGR", MB_OK, IDOK);
+  MainForm->LocateKirune();
+  EXPECT_FALSE(MainForm->KiruneFound);
+  EXPECT_EQ("", MainForm->KiruneFolder);
+  EXPECT_EQ("", ReadValue("SetupRoot"));
+  EXPECT_TRUE(MainForm->mCurrent.Enabled());
+}
+
+TEST_F(LocateTest, CompanionInTheCurrentFolderIsTakenWithoutAsking) {
+  WriteValue("SetupRoot", "");
+  std::string dir = TempFolder();
+  { std::ofstream(dir + "\\kirune.exe") << "x"; }
+  ::SetCurrentDirectoryA(dir.c_str());
+  MainForm->LocateKirune();
+  char current[MAX_PATH];
+  ::GetCurrentDirectoryA(MAX_PATH, current);
+  EXPECT_TRUE(MainForm->KiruneFound);
+  EXPECT_EQ(current, MainForm->KiruneFolder);
+  EXPECT_EQ(current, ReadValue("SetupRoot"));
+}
+
+TEST_F(LocateTest, KnownFolderIsUsedUnchecked) {
+  WriteValue("SetupRoot", "Q:\\gone");
+  MainForm->LocateKirune();
+  EXPECT_TRUE(MainForm->KiruneFound);
+  EXPECT_EQ("Q:\\gone", MainForm->KiruneFolder);
+}
+
+}  // namespace
