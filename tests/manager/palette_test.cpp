@@ -15,6 +15,7 @@
 
 #include "ChildWin.h"
 #include "Control.h"
+#include "Main.h"
 #include "palette_user.h"
 #include "scripted_dialogs.h"
 
@@ -990,104 +991,121 @@ TEST_F(PaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
-// ---- switching and closing seal windows ----
+// ---- switching and closing seal windows, through the main window ----
 
-// The frame hands the palette the active seal window on every change of the active form, as the
-// main window does: none and collapsed when no seal window is left.
-class PaletteWindowsTest : public PaletteTest {
+// The manager's start-up forms with the main window shown; the main window hands the palette
+// the active seal window on every change of the active form.
+class PaletteMainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PaletteTest::SetUp();
-    app_->OnActiveFormChange = [this](cl::Object&) {
-      auto* w = dynamic_cast<TMDIChild*>(frame_->ActiveMDIChild());
-      if (frame_->MDIChildCount() == 0 || !w) {
-        palette_->Collapse();
-        palette_->ChildForm = nullptr;
-        return;
-      }
-      palette_->ChildForm = w;
-      if (w->Kind != KindEmpty) w->UpdateControlPanel();
-    };
+    cl::Registry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey("Software\\Pyk\\Kirune", true));
+    reg.WriteString("SetupRoot", "C:\\kirune");  // a known companion folder: the first show asks nothing
+    app_ = std::make_unique<cl::Application>();
+    CreateManagerForms(*app_);
+    MainForm->Show();
+    app_->ProcessMessages();
   }
   void TearDown() override {
-    app_->OnActiveFormChange = nullptr;
-    PaletteTest::TearDown();
+    app_->DestroyForms();
+    ForgetManagerForms();
+    app_.reset();
+    ui_.Verify();
+  }
+  TMDIChild& New(cl::MenuItem& command) {
+    command.Click();
+    app_->ProcessMessages();
+    return *MainForm->ActiveSealWindow();
   }
   void Select(TMDIChild& w) {
     w.BringToFront();
     app_->ProcessMessages();
   }
+
+  cl::ScriptedDialogs ui_;
+  std::unique_ptr<cl::Application> app_;
 };
 
-TEST_F(PaletteWindowsTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
-  TMDIChild& name = NewName();
+TEST_F(PaletteMainWindowTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
+  TControlForm& palette = *ControlForm;
+  EXPECT_EQ(2, palette.ClientHeight());  // collapsed until a seal window shows its settings
+  TMDIChild& name = New(MainForm->mNewName);
+  EXPECT_EQ(&name, palette.ChildForm);
+  EXPECT_EQ(537, palette.ClientHeight());
+  EXPECT_EQ("名", palette.Edit1.Text());
   SetFieldText(name.NameStamp.Text1, "佐");
-  TMDIChild& date = NewDate();
+  TMDIChild& date = New(MainForm->mNewDate);
   SetFieldText(date.DateStamp.Text1, "総務");
-  EXPECT_EQ(&date, palette_->ChildForm);
-  EXPECT_EQ(581, palette_->ClientHeight());
+  EXPECT_EQ(&date, palette.ChildForm);
+  EXPECT_EQ(173, palette.ClientWidth());
+  EXPECT_EQ(581, palette.ClientHeight());
+  EXPECT_EQ("組織", palette.Edit5.Text());
+  const int left = palette.Left(), top = palette.Top();
 
   Select(name);
-  EXPECT_EQ(&name, palette_->ChildForm);
-  EXPECT_EQ(173, palette_->ClientWidth());
-  EXPECT_EQ(537, palette_->ClientHeight());
-  EXPECT_TRUE(palette_->Panel1.Visible());
-  EXPECT_FALSE(palette_->Panel2.Visible());
-  EXPECT_EQ("佐", palette_->Edit1.Text());
+  EXPECT_EQ(&name, palette.ChildForm);
+  EXPECT_EQ(173, palette.ClientWidth());
+  EXPECT_EQ(537, palette.ClientHeight());
+  EXPECT_TRUE(palette.Panel1.Visible());
+  EXPECT_FALSE(palette.Panel2.Visible());
+  EXPECT_EQ("佐", palette.Edit1.Text());
 
   Select(date);
-  EXPECT_EQ(&date, palette_->ChildForm);
-  EXPECT_EQ(581, palette_->ClientHeight());
-  EXPECT_TRUE(palette_->Panel2.Visible());
-  EXPECT_FALSE(palette_->Panel1.Visible());
-  EXPECT_EQ("総務", palette_->Edit5.Text());
+  EXPECT_EQ(&date, palette.ChildForm);
+  EXPECT_EQ(581, palette.ClientHeight());
+  EXPECT_TRUE(palette.Panel2.Visible());
+  EXPECT_FALSE(palette.Panel1.Visible());
+  EXPECT_EQ("総務", palette.Edit5.Text());
+  EXPECT_EQ(left, palette.Left());
+  EXPECT_EQ(top, palette.Top());
 
   // An edit goes to the active window only.
-  TypeInto(palette_->Edit5, "部");
+  TypeInto(palette.Edit5, "部");
   EXPECT_EQ("総務部", FieldText(date.DateStamp.Text1));
   EXPECT_EQ("佐", FieldText(name.NameStamp.Text1));
   EXPECT_EQ("", FieldText(name.DateStamp.Text1));
 }
 
-TEST_F(PaletteWindowsTest, TwoNameWindowsEachShowTheirOwnRecords) {
-  TMDIChild& a = NewName();
+TEST_F(PaletteMainWindowTest, TwoNameWindowsEachShowTheirOwnRecords) {
+  TControlForm& palette = *ControlForm;
+  TMDIChild& a = New(MainForm->mNewName);
   a.NameStamp.StampSize = 104;
   a.NameStamp.LineWidth = 6;
-  TMDIChild& b = NewName();
+  TMDIChild& b = New(MainForm->mNewName);
   b.NameStamp.StampSize = 143;
   b.NameStamp.LineWidth = 3;
   Select(a);
-  EXPECT_EQ(104, palette_->UpDown2.Position());
-  EXPECT_EQ(0, palette_->RadioGroup1.ItemIndex());
+  EXPECT_EQ(104, palette.UpDown2.Position());
+  EXPECT_EQ(0, palette.RadioGroup1.ItemIndex());
   Select(b);
-  EXPECT_EQ(143, palette_->UpDown2.Position());
-  EXPECT_EQ(3, palette_->RadioGroup1.ItemIndex());
+  EXPECT_EQ(143, palette.UpDown2.Position());
+  EXPECT_EQ(3, palette.RadioGroup1.ItemIndex());
   EXPECT_EQ(104, a.NameStamp.StampSize);
   EXPECT_EQ(6, a.NameStamp.LineWidth);
 }
 
-TEST_F(PaletteWindowsTest, ClosingTheLastWindowCollapsesThePalette) {
-  TMDIChild& name = NewName();
-  TMDIChild& date = NewDate();
-  palette_->SetLeft(500);
-  palette_->SetTop(60);
-  date.Close();
+TEST_F(PaletteMainWindowTest, ClosingTheLastWindowCollapsesThePalette) {
+  TControlForm& palette = *ControlForm;
+  TMDIChild& name = New(MainForm->mNewName);
+  New(MainForm->mNewDate);
+  const int left = palette.Left(), top = palette.Top();
+  MainForm->FileCloseItem.Click();
   app_->ProcessMessages();
-  EXPECT_EQ(1, frame_->MDIChildCount());
-  EXPECT_EQ(&name, palette_->ChildForm);
-  EXPECT_EQ(537, palette_->ClientHeight());
-  name.Close();
+  EXPECT_EQ(1, MainForm->MDIChildCount());
+  EXPECT_EQ(&name, palette.ChildForm);
+  EXPECT_EQ(537, palette.ClientHeight());
+  MainForm->FileCloseItem.Click();
   app_->ProcessMessages();
-  EXPECT_EQ(0, frame_->MDIChildCount());
-  EXPECT_EQ(nullptr, palette_->ChildForm);
-  EXPECT_EQ(173, palette_->ClientWidth());
-  EXPECT_EQ(2, palette_->ClientHeight());
-  EXPECT_EQ(500, palette_->Left());
-  EXPECT_EQ(60, palette_->Top());
-  EXPECT_TRUE(palette_->Visible());
+  EXPECT_EQ(0, MainForm->MDIChildCount());
+  EXPECT_EQ(nullptr, palette.ChildForm);
+  EXPECT_EQ(173, palette.ClientWidth());
+  EXPECT_EQ(2, palette.ClientHeight());
+  EXPECT_EQ(left, palette.Left());
+  EXPECT_EQ(top, palette.Top());
+  EXPECT_TRUE(palette.Visible());
   // The panel's controls lead nowhere now.
-  TypeInto(palette_->Edit1, "x");
-  Click(palette_->Button1);
+  TypeInto(palette.Edit1, "x");
+  Click(palette.Button1);
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
