@@ -27,7 +27,7 @@ const COLORREF kMarker = RGB(0, 255, 0);
 
 // A frame, the palette and seal windows, with the palette handed the window as the main window
 // does on every change of the active form.
-class PaletteTest : public ::testing::Test {
+class EditingPaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = std::make_unique<cl::Application>();
@@ -79,7 +79,7 @@ class PaletteTest : public ::testing::Test {
 
 // ---- frame ----
 
-TEST_F(PaletteTest, IsAnAlwaysOnTopToolWindowWithoutCloseBox) {
+TEST_F(EditingPaletteTest, IsAnAlwaysOnTopToolWindowWithoutCloseBox) {
   EXPECT_EQ("印影編集", palette_->Caption());
   LONG style = ::GetWindowLongA(palette_->Handle(), GWL_STYLE);
   LONG ex = ::GetWindowLongA(palette_->Handle(), GWL_EXSTYLE);
@@ -106,7 +106,7 @@ TEST_F(PaletteTest, IsAnAlwaysOnTopToolWindowWithoutCloseBox) {
   EXPECT_EQ(&palette_->Panel1, palette_->Panel4.Parent());
 }
 
-TEST_F(PaletteTest, ShowsThePanelOfTheWindowsKindAndTakesItsSize) {
+TEST_F(EditingPaletteTest, ShowsThePanelOfTheWindowsKindAndTakesItsSize) {
   struct {
     int kind;
     cl::Panel* shown;
@@ -145,7 +145,7 @@ TEST_F(PaletteTest, ShowsThePanelOfTheWindowsKindAndTakesItsSize) {
 
 // ---- editing protocol ----
 
-TEST_F(PaletteTest, TypingIntoEdit1StoresText1AndRedraws) {
+TEST_F(EditingPaletteTest, TypingIntoEdit1StoresText1AndRedraws) {
   TMDIChild& w = NewName();
   Mark(w);
   SetEditText(palette_->Edit1, "");
@@ -263,7 +263,7 @@ const TextCase kTextCases[] = {
 
 // Each edit stores the whole edit text in its own field and nothing else; the shared handlers
 // of Edit5/Edit8 and Edit7/Edit9 tell the senders apart.
-TEST_F(PaletteTest, EveryEditStoresItsOwnFieldAndRedraws) {
+TEST_F(EditingPaletteTest, EveryEditStoresItsOwnFieldAndRedraws) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const TextCase& c : kTextCases) {
@@ -285,7 +285,7 @@ TEST_F(PaletteTest, EveryEditStoresItsOwnFieldAndRedraws) {
 
 // Typing stops at the edit's limit in code-page-932 bytes, so a typed text always fits its
 // field with its NUL.
-TEST_F(PaletteTest, TypedTextStaysWithinTheByteLimit) {
+TEST_F(EditingPaletteTest, TypedTextStaysWithinTheByteLimit) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const TextCase& c : kTextCases) {
@@ -311,7 +311,7 @@ TEST_F(PaletteTest, TypedTextStaysWithinTheByteLimit) {
 
 // A field read from a file may lack its NUL: the fill reads it to the field's end, and a text
 // longer than the field is cut to fit, NUL included, without splitting a character.
-TEST_F(PaletteTest, FieldsWithoutNulAreReadToTheirEndAndStoredWithinThem) {
+TEST_F(EditingPaletteTest, FieldsWithoutNulAreReadToTheirEndAndStoredWithinThem) {
   TMDIChild& w = NewDate();
   std::memcpy(w.DateStamp.Text1, "あいうえおかきくけこ", 20);  // 20 bytes, no NUL
   std::memcpy(w.DateStamp.Header, "ABCDEFGH", 8);             // 8 bytes, no NUL
@@ -354,7 +354,7 @@ const BarCase kBarCases[] = {
     {"TrackBar8", &TControlForm::TrackBar8, KindDate, -20, 20, FIELD(rDateEx, TDateStampEx, L_T3Space)},
 };
 
-TEST_F(PaletteTest, EveryTrackBarStoresItsPositionWithinItsRange) {
+TEST_F(EditingPaletteTest, EveryTrackBarStoresItsPositionWithinItsRange) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const BarCase& c : kBarCases) {
@@ -383,7 +383,7 @@ TEST_F(PaletteTest, EveryTrackBarStoresItsPositionWithinItsRange) {
 }
 
 // Moving any bar of a group stores every bar of that group.
-TEST_F(PaletteTest, SharedDateBarsStoreTheirWholeGroup) {
+TEST_F(EditingPaletteTest, SharedDateBarsStoreTheirWholeGroup) {
   TMDIChild& w = NewDate();
   w.DateStamp.PositionU = 25;      // beyond TrackBar2's range
   w.DateStampEx.U_T2Space = 30;    // beyond TrackBar5's range
@@ -456,7 +456,7 @@ const RadioCase kRadioCases[] = {
     {"RadioGroup10", &TControlForm::RadioGroup10, KindDate, FIELD(rDate, TDateStamp, TwinRing), {0, 1, 2, 3}, true},
 };
 
-TEST_F(PaletteTest, EveryRadioItemStoresItsValue) {
+TEST_F(EditingPaletteTest, EveryRadioItemStoresItsValue) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const RadioCase& c : kRadioCases) {
@@ -479,7 +479,7 @@ TEST_F(PaletteTest, EveryRadioItemStoresItsValue) {
   }
 }
 
-TEST_F(PaletteTest, CheckBoxesStoreOneOrZero) {
+TEST_F(EditingPaletteTest, CheckBoxesStoreOneOrZero) {
   struct {
     cl::CheckBox TControlForm::*box;
     int kind;
@@ -502,7 +502,7 @@ TEST_F(PaletteTest, CheckBoxesStoreOneOrZero) {
 
 // ---- size ----
 
-TEST_F(PaletteTest, NameSizeButtonsSetTheSpinnerAndShowTheScale) {
+TEST_F(EditingPaletteTest, NameSizeButtonsSetTheSpinnerAndShowTheScale) {
   struct {
     cl::SpeedButton TControlForm::*button;
     int size;
@@ -527,7 +527,7 @@ TEST_F(PaletteTest, NameSizeButtonsSetTheSpinnerAndShowTheScale) {
   }
 }
 
-TEST_F(PaletteTest, DateSizeButtonsSetTheSpinner) {
+TEST_F(EditingPaletteTest, DateSizeButtonsSetTheSpinner) {
   struct {
     cl::SpeedButton TControlForm::*button;
     int size;
@@ -548,7 +548,7 @@ TEST_F(PaletteTest, DateSizeButtonsSetTheSpinner) {
   }
 }
 
-TEST_F(PaletteTest, SpinnersStoreTheirPositionWithinTheirRange) {
+TEST_F(EditingPaletteTest, SpinnersStoreTheirPositionWithinTheirRange) {
   struct {
     int kind;
     cl::UpDown TControlForm::*spinner;
@@ -590,7 +590,7 @@ TEST_F(PaletteTest, SpinnersStoreTheirPositionWithinTheirRange) {
 }
 
 // The read-out shows the spinner's position as it holds it, in millimetres by the scale item.
-TEST_F(PaletteTest, FillShowsTheSizeReadOut) {
+TEST_F(EditingPaletteTest, FillShowsTheSizeReadOut) {
   struct {
     int kind;
     int size, resolution;
@@ -632,7 +632,7 @@ TEST_F(PaletteTest, FillShowsTheSizeReadOut) {
   }
 }
 
-TEST_F(PaletteTest, ScaleItemStoresResolutionWithoutRedrawOrReadOut) {
+TEST_F(EditingPaletteTest, ScaleItemStoresResolutionWithoutRedrawOrReadOut) {
   TMDIChild& w = NewName();
   w.NameStamp.StampSize = 117;
   w.NameStamp.Resolution = 0;
@@ -685,7 +685,7 @@ const FontCase kFontCases[] = {
 };
 
 
-TEST_F(PaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk) {
+TEST_F(EditingPaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk) {
   for (const FontCase& c : kFontCases) {
     SCOPED_TRACE(c.name);
     TMDIChild& w = NewWindow(c.kind);
@@ -750,7 +750,7 @@ TEST_F(PaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk) {
   }
 }
 
-TEST_F(PaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
+TEST_F(EditingPaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
   for (const FontCase& c : kFontCases) {
     SCOPED_TRACE(c.name);
     TMDIChild& w = NewWindow(c.kind);
@@ -781,7 +781,7 @@ TEST_F(PaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
   }
 }
 
-TEST_F(PaletteTest, ColourButtonsStoreTheChosenColourAndSelectOther) {
+TEST_F(EditingPaletteTest, ColourButtonsStoreTheChosenColourAndSelectOther) {
   struct {
     int kind;
     cl::SpeedButton TControlForm::*button;
@@ -832,7 +832,7 @@ TEST_F(PaletteTest, ColourButtonsStoreTheChosenColourAndSelectOther) {
 
 // ---- fills ----
 
-TEST_F(PaletteTest, NameFillShowsTheRecordsAndChangesNothing) {
+TEST_F(EditingPaletteTest, NameFillShowsTheRecordsAndChangesNothing) {
   TMDIChild& first = NewName();
   ClickItem(palette_->RadioGroup1, 2);   // 中
   ClickItem(palette_->RadioGroup4, 1);   // 楕円80%
@@ -898,7 +898,7 @@ TEST_F(PaletteTest, NameFillShowsTheRecordsAndChangesNothing) {
   EXPECT_EQ(3, w.NameStamp.LineWidth);
 }
 
-TEST_F(PaletteTest, DateFillShowsTheRecordsAndChangesNothing) {
+TEST_F(EditingPaletteTest, DateFillShowsTheRecordsAndChangesNothing) {
   TMDIChild& first = NewDate();
   palette_->ChildForm = &first;
   ClickItem(palette_->RadioGroup5, 2);  // 西暦４
@@ -954,7 +954,7 @@ TEST_F(PaletteTest, DateFillShowsTheRecordsAndChangesNothing) {
 
 // ---- protocol guards ----
 
-TEST_F(PaletteTest, HandlersDoNothingWithoutASealWindow) {
+TEST_F(EditingPaletteTest, HandlersDoNothingWithoutASealWindow) {
   TMDIChild& w = NewName();
   Records before = Snapshot(w);
   palette_->ChildForm = nullptr;
@@ -971,7 +971,7 @@ TEST_F(PaletteTest, HandlersDoNothingWithoutASealWindow) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
-TEST_F(PaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
+TEST_F(EditingPaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
   TMDIChild& w = NewName();
   Records before = Snapshot(w);
   Mark(w);
@@ -995,7 +995,7 @@ TEST_F(PaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
 
 // The manager's start-up forms with the main window shown; the main window hands the palette
 // the active seal window on every change of the active form.
-class PaletteMainWindowTest : public ::testing::Test {
+class EditingPaletteMainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     cl::Registry reg(HKEY_CURRENT_USER);
@@ -1026,7 +1026,7 @@ class PaletteMainWindowTest : public ::testing::Test {
   std::unique_ptr<cl::Application> app_;
 };
 
-TEST_F(PaletteMainWindowTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
+TEST_F(EditingPaletteMainWindowTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
   TControlForm& palette = *ControlForm;
   EXPECT_EQ(2, palette.ClientHeight());  // collapsed until a seal window shows its settings
   TMDIChild& name = New(MainForm->mNewName);
@@ -1066,7 +1066,7 @@ TEST_F(PaletteMainWindowTest, SwitchingBetweenNameAndDateWindowsResizesAndRefill
   EXPECT_EQ("", FieldText(name.DateStamp.Text1));
 }
 
-TEST_F(PaletteMainWindowTest, TwoNameWindowsEachShowTheirOwnRecords) {
+TEST_F(EditingPaletteMainWindowTest, TwoNameWindowsEachShowTheirOwnRecords) {
   TControlForm& palette = *ControlForm;
   TMDIChild& a = New(MainForm->mNewName);
   a.NameStamp.StampSize = 104;
@@ -1084,7 +1084,7 @@ TEST_F(PaletteMainWindowTest, TwoNameWindowsEachShowTheirOwnRecords) {
   EXPECT_EQ(6, a.NameStamp.LineWidth);
 }
 
-TEST_F(PaletteMainWindowTest, ClosingTheLastWindowCollapsesThePalette) {
+TEST_F(EditingPaletteMainWindowTest, ClosingTheLastWindowCollapsesThePalette) {
   TControlForm& palette = *ControlForm;
   TMDIChild& name = New(MainForm->mNewName);
   New(MainForm->mNewDate);
