@@ -349,7 +349,7 @@ void TControlForm::LayOutDatePanel() {
   y += kButtonHeight + 1;
   row(Label17, TrackBar3, 84, 82, kTrackHeight);
   Put(RadioGroup5, 3, y, 163, kOneRowGroup);
-  PlaceItems(RadioGroup5, {8, 63, 106});
+  PlaceItems(RadioGroup5, {8, 61, 108});
   y += kOneRowGroup + 1;
   row(Label18, Edit7, 92, 46, kEditHeight);
   Put(CheckBoxNZ, 6, y, 150, 16);

@@ -12,6 +12,8 @@ if [ ! -f "$WINEPREFIX/.kirune-ready" ]; then
     printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
     printf '"ＭＳ 明朝"="IPAMincho"\r\n"ＭＳ Ｐ明朝"="IPAPMincho"\r\n'
     printf '"ＭＳ ゴシック"="IPAGothic"\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n'
+    # Without a window manager, hiding a managed window waits 2 s for one; unmanaged it does not.
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
   } | iconv -f UTF-8 -t UTF-16 >"$1/fonts.reg"
   timeout 120 wine regedit /S "$(winepath -w "$1/fonts.reg" 2>/dev/null)" >>"$log" 2>&1 || true
   timeout 60 wineserver -w || true

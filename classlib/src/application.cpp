@@ -75,7 +75,14 @@ void Application::UnregisterForm(Form* form) {
 void Application::Run() {
   terminated_ = false;
   if (mainForm_ && !mainForm_->Visible()) mainForm_->Show();
-  while (!terminated_) {
+  for (;;) {
+    if (terminated_) {
+      // The quit message of Terminate must not end a message box shown after the loop.
+      MSG quit;
+      while (::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+      }
+      break;
+    }
     MSG msg;
     BOOL got = ::GetMessageA(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) {
@@ -107,13 +114,14 @@ void Application::ProcessMessages() {
 void Application::HandleMessage(MSG& msg) {
   bool done = false;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
-    if (auto* frame = dynamic_cast<MDIFrame*>(mainForm_)) {
+    HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
+    auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
+    // Ctrl+F4 and Ctrl+F6 of the MDI children, when the keys are for the frame.
+    if (auto* frame = dynamic_cast<MDIFrame*>(form)) {
       if (frame->ClientHandle() && ::TranslateMDISysAccel(frame->ClientHandle(), &msg)) done = true;
     }
     if (!done) {
       // Dialog keys (Tab, Enter, Esc, mnemonics) for the form the message is for.
-      HWND root = msg.hwnd ? ::GetAncestor(msg.hwnd, GA_ROOT) : nullptr;
-      auto* form = dynamic_cast<Form*>(Window::FromHandle(root));
       if (form && !form->IsMDIFrame() && !form->IsMDIChild() && ::IsDialogMessageA(root, &msg)) done = true;
     }
   }
@@ -183,7 +191,7 @@ bool Application::Releasing(const Form* form) const {
 }
 
 void Application::FlushReleased() {
-  if (flushing_ || released_.empty()) return;
+  if (flushing_ || destroying_ || released_.empty()) return;
   flushing_ = true;
   struct Reset {
     bool& flag;
@@ -205,6 +213,7 @@ void Application::FlushReleased() {
 
 void Application::DestroyForms() {
   destroying_ = true;
+  released_.clear();  // everything goes now, in order
   for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) {
     try {
       (*it)->DestroyHandle();

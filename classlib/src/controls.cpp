@@ -162,16 +162,25 @@ void Label::SetAlignment(cl::Alignment alignment) {
   Invalidate();
 }
 
+void Label::SetWordWrap(bool wrap) {
+  wordWrap_ = wrap;
+  Measure();
+  Invalidate();
+}
+
 void Label::Measure() {
   if (!autoSize_) return;
   HDC dc = ::GetDC(nullptr);
   HGDIOBJ old = ::SelectObject(dc, UsedFont());
-  RECT r{0, 0, 0, 0};
+  RECT r{0, 0, wordWrap_ ? Width() : 0, 0};
   std::string text = caption_.empty() ? std::string(" ") : caption_;
-  ::DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_NOCLIP);
+  ::DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_NOCLIP | (wordWrap_ ? DT_WORDBREAK : 0));
   ::SelectObject(dc, old);
   ::ReleaseDC(nullptr, dc);
-  SetBounds(Left(), Top(), caption_.empty() ? 0 : r.right, r.bottom);
+  if (wordWrap_)
+    SetBounds(Left(), Top(), Width(), r.bottom);
+  else
+    SetBounds(Left(), Top(), caption_.empty() ? 0 : r.right, r.bottom);
 }
 
 void Label::Paint(HDC dc) {
@@ -194,10 +203,49 @@ void Label::Paint(HDC dc) {
   ::SelectObject(dc, UsedFont());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, Enabled() ? Font().Color : ::GetSysColor(COLOR_GRAYTEXT));
-  UINT format = DT_NOCLIP | (alignment_ == cl::Alignment::Center  ? DT_CENTER
+  UINT format = DT_NOCLIP | (wordWrap_ ? DT_WORDBREAK : 0) | (alignment_ == cl::Alignment::Center  ? DT_CENTER
                              : alignment_ == cl::Alignment::Right ? DT_RIGHT
                                                                   : DT_LEFT);
   ::DrawTextA(dc, caption_.c_str(), int(caption_.size()), &r, format);
+}
+
+// ---- Shape ----
+
+Shape::Shape(Window& parent) : GraphicControl(parent) { SetBounds(0, 0, 65, 65); }
+
+void Shape::SetPenColor(COLORREF color) {
+  penColor_ = color;
+  Invalidate();
+}
+void Shape::SetPenWidth(int width) {
+  penWidth_ = width < 1 ? 1 : width;
+  Invalidate();
+}
+void Shape::SetPenMode(cl::PenMode mode) {
+  penMode_ = mode;
+  Invalidate();
+}
+void Shape::SetBrushStyle(cl::BrushStyle style) {
+  brushStyle_ = style;
+  Invalidate();
+}
+void Shape::SetBrushColor(COLORREF color) {
+  brushColor_ = color;
+  Invalidate();
+}
+
+void Shape::Paint(HDC dc) {
+  HPEN pen = ::CreatePen(PS_INSIDEFRAME, penWidth_, penColor_);
+  HBRUSH brush = brushStyle_ == cl::BrushStyle::Clear ? static_cast<HBRUSH>(::GetStockObject(NULL_BRUSH))
+                                                      : ::CreateSolidBrush(brushColor_);
+  HGDIOBJ oldPen = ::SelectObject(dc, pen), oldBrush = ::SelectObject(dc, brush);
+  int oldRop = ::SetROP2(dc, penMode_ == cl::PenMode::Xor ? R2_XORPEN : R2_COPYPEN);
+  ::Rectangle(dc, Left(), Top(), Left() + Width(), Top() + Height());
+  ::SetROP2(dc, oldRop);
+  ::SelectObject(dc, oldPen);
+  ::SelectObject(dc, oldBrush);
+  ::DeleteObject(pen);
+  if (brushStyle_ != cl::BrushStyle::Clear) ::DeleteObject(brush);
 }
 
 // ---- Button ----
@@ -358,7 +406,16 @@ void SpeedButton::Paint(HDC dc) {
     COLORREF transparent = ::GetPixel(src, 0, bm.bmHeight - 1);
     int x = (r.right - bm.bmWidth) / 2 + shift, y = (r.bottom - bm.bmHeight) / 2 + shift;
     if (!enabled_ && !disabledGlyph_) {
-      ::DrawStateA(dc, nullptr, nullptr, LPARAM(glyph), 0, x, y, bm.bmWidth, bm.bmHeight, DST_BITMAP | DSS_DISABLED);
+      // No disabled glyph: the shape of the normal one, embossed in the system's greys.
+      HBITMAP mask = ::CreateBitmap(bm.bmWidth, bm.bmHeight, 1, 1, nullptr);
+      HDC maskDc = ::CreateCompatibleDC(dc);
+      HGDIOBJ oldMask = ::SelectObject(maskDc, mask);
+      ::SetBkColor(src, transparent);
+      ::BitBlt(maskDc, 0, 0, bm.bmWidth, bm.bmHeight, src, 0, 0, SRCCOPY);  // transparent: white
+      ::SelectObject(maskDc, oldMask);
+      ::DeleteDC(maskDc);
+      ::DrawStateA(dc, nullptr, nullptr, LPARAM(mask), 0, x, y, bm.bmWidth, bm.bmHeight, DST_BITMAP | DSS_DISABLED);
+      ::DeleteObject(mask);
     } else {
       ::TransparentBlt(dc, x, y, bm.bmWidth, bm.bmHeight, src, 0, 0, bm.bmWidth, bm.bmHeight, transparent);
     }
@@ -471,6 +528,143 @@ HBRUSH CheckBox::ControlColor(HDC dc) {
   if (!parent_ || parent_->Color() == CLR_DEFAULT) return nullptr;
   ::SetBkMode(dc, TRANSPARENT);
   return internal::ParentBrush(parent_);
+}
+
+// ---- RadioButton ----
+
+RadioButton::RadioButton(Window& parent, const std::string& caption)
+    : Control(parent, "BUTTON", BS_RADIOBUTTON | WS_TABSTOP, 0, caption, 113, 17) {}
+
+bool RadioButton::Checked() const { return Send(BM_GETCHECK) == BST_CHECKED; }
+
+void RadioButton::SetChecked(bool checked) {
+  if (checked == Checked()) return;
+  Send(BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED);
+  if (!checked) return;
+  for (Control* c : parent_->Controls())
+    if (auto* other = dynamic_cast<RadioButton*>(c))
+      if (other != this) other->SetChecked(false);
+  if (OnClick) OnClick(*this);
+}
+
+bool RadioButton::Notified(UINT message, WPARAM w, LPARAM, LRESULT& result) {
+  if (message != WM_COMMAND) return false;
+  result = 0;
+  if (HIWORD(w) == BN_CLICKED) SetChecked(true);
+  return true;
+}
+
+HBRUSH RadioButton::ControlColor(HDC dc) {
+  if (!parent_ || parent_->Color() == CLR_DEFAULT) return nullptr;
+  ::SetBkMode(dc, TRANSPARENT);
+  return internal::ParentBrush(parent_);
+}
+
+// ---- Memo ----
+
+Memo::Memo(Window& parent)
+    : Control(parent, "EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_TABSTOP, WS_EX_CLIENTEDGE,
+              std::string(), 185, 89) {}
+
+Memo::~Memo() {
+  if (brush_) ::DeleteObject(brush_);
+}
+
+void Memo::SetText(const std::string& text) {
+  if (text == Text()) return;
+  ::SetWindowTextA(hwnd_, text.c_str());  // a multi-line edit does not notify this
+  if (OnChange) OnChange(*this);
+}
+
+bool Memo::LoadFromFile(const std::string& path) {
+  HANDLE file = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  bool ok = true;
+  for (;;) {
+    if (!::ReadFile(file, buffer, sizeof(buffer), &got, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    bytes.append(buffer, got);
+  }
+  ::CloseHandle(file);
+  if (!ok) return false;
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 16);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    char c = bytes[i];
+    if (c == '\r') {
+      text += "\r\n";
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else if (c == '\n') {
+      text += "\r\n";
+    } else if (c == '\0') {
+      break;  // an edit shows text up to the first NUL
+    } else {
+      text += c;
+    }
+  }
+  SetText(text);
+  return true;
+}
+
+void Memo::SetReadOnly(bool readOnly) {
+  readOnly_ = readOnly;
+  Send(EM_SETREADONLY, readOnly ? TRUE : FALSE);
+}
+
+void Memo::SetScrollBars(cl::ScrollBars bars) {
+  scrollBars_ = bars;
+  DWORD set = 0;
+  if (bars == cl::ScrollBars::Vertical || bars == cl::ScrollBars::Both) set |= WS_VSCROLL;
+  if (bars == cl::ScrollBars::Horizontal || bars == cl::ScrollBars::Both) set |= WS_HSCROLL | ES_AUTOHSCROLL;
+  SetStyleBits(hwnd_, WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL, set);
+  ::ShowScrollBar(hwnd_, SB_VERT, (set & WS_VSCROLL) ? TRUE : FALSE);
+  ::ShowScrollBar(hwnd_, SB_HORZ, (set & WS_HSCROLL) ? TRUE : FALSE);
+}
+
+void Memo::SetColor(COLORREF color) {
+  background_ = color;
+  if (brush_) ::DeleteObject(brush_);
+  brush_ = nullptr;
+  Invalidate();
+}
+
+HBRUSH Memo::ControlColor(HDC dc) {
+  if (background_ == CLR_DEFAULT) return nullptr;
+  if (!brush_) brush_ = ::CreateSolidBrush(background_);
+  ::SetBkColor(dc, background_);
+  return brush_;
+}
+
+bool Memo::Notified(UINT message, WPARAM w, LPARAM, LRESULT& result) {
+  if (message != WM_COMMAND) return false;
+  result = 0;
+  if (HIWORD(w) == EN_CHANGE && OnChange) OnChange(*this);  // the user's typing
+  return true;
+}
+
+// ---- ProgressBar ----
+
+ProgressBar::ProgressBar(Window& parent) : Control(parent, PROGRESS_CLASSA, 0, 0, std::string(), 150, 16) {
+  Send(PBM_SETRANGE32, WPARAM(min_), LPARAM(max_));
+}
+
+void ProgressBar::SetRange(int min, int max) {
+  if (max < min) max = min;
+  min_ = min;
+  max_ = max;
+  Send(PBM_SETRANGE32, WPARAM(min), LPARAM(max));
+  SetPosition(position_);
+}
+
+void ProgressBar::SetPosition(int position) {
+  position_ = std::max(min_, std::min(max_, position));
+  Send(PBM_SETPOS, WPARAM(position_), 0);
 }
 
 // ---- RadioGroup ----

@@ -458,6 +458,10 @@ void Window::Invalidate() {
   if (hwnd_) ::InvalidateRect(hwnd_, nullptr, TRUE);
 }
 
+void Window::SetFocus() {
+  if (hwnd_) ::SetFocus(hwnd_);
+}
+
 void Window::Refresh() {
   Invalidate();
   if (hwnd_) ::UpdateWindow(hwnd_);

@@ -78,6 +78,8 @@ TEST_F(ClTest, RunShowsMainFormAndEndsWhenItCloses) {
   EXPECT_EQ(1, shows);
   EXPECT_TRUE(app.Terminated());
   EXPECT_FALSE(other.Visible());
+  MSG quit;  // nothing left that would end a message box shown after the loop
+  EXPECT_FALSE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_NOREMOVE));
 }
 
 TEST_F(ClTest, HintGivesLongPartToHandlerOnChangeOnly) {

@@ -141,3 +141,43 @@ TEST_F(ClTest, ImageControlPaintsItsBitmapAndReportsMouse) {
   ::SendMessageA(img.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(1, 2));
   EXPECT_EQ((std::vector<std::string>{"down 0 8 5,6", "move 9 7,8", "up 0 7,8", "down 1 16 1,2", "up 1 1,2"}), events);
 }
+
+TEST_F(ClTest, SelectionShapeDrawsOverThePictureWithXor) {
+  auto& f = app.CreateForm<TestForm>();
+  cl::Image img(f);
+  img.SetBounds(0, 0, 100, 80);
+  img.Canvas().SetBrushColor(RGB(255, 255, 255));
+  img.Canvas().FillRect(0, 0, 100, 80);
+  cl::Shape square(img);
+  square.SetBrushStyle(cl::BrushStyle::Clear);
+  square.SetPenColor(RGB(255, 255, 0));
+  square.SetPenMode(cl::PenMode::Xor);
+  square.SetPenWidth(3);
+  square.SetBounds(10, 0, 80, 80);
+  auto painted = [&](int x, int y) {
+    HDC screen = ::GetDC(nullptr);
+    HDC mem = ::CreateCompatibleDC(screen);
+    HBITMAP target = ::CreateCompatibleBitmap(screen, 100, 80);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(mem, target);
+    ::SendMessageA(img.Handle(), WM_PRINTCLIENT, WPARAM(mem), PRF_CLIENT | PRF_ERASEBKGND);
+    COLORREF c = ::GetPixel(mem, x, y);
+    ::SelectObject(mem, old);
+    ::DeleteObject(target);
+    ::DeleteDC(mem);
+    return c;
+  };
+  EXPECT_EQ(RGB(0, 0, 255), painted(10, 40));   // white XOR yellow, on the frame
+  EXPECT_EQ(RGB(0, 0, 255), painted(12, 40));   // three pixels wide, inside the bounds
+  EXPECT_EQ(RGB(255, 255, 255), painted(13, 40));
+  EXPECT_EQ(RGB(255, 255, 255), painted(50, 40));  // clear inside
+  EXPECT_EQ(RGB(255, 255, 255), painted(9, 40));
+  square.Hide();
+  EXPECT_EQ(RGB(255, 255, 255), painted(10, 40));
+  // Mouse input goes to the image beneath.
+  int downs = 0;
+  img.OnMouseDown = [&](cl::Object&, cl::MouseButton, unsigned, int, int) { ++downs; };
+  ::SendMessageA(img.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(11, 40));
+  ::SendMessageA(img.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(11, 40));
+  EXPECT_EQ(1, downs);
+}

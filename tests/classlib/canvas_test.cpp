@@ -161,7 +161,9 @@ TEST(GdiCanvasTest, ReplacedAndFinalObjectsAreDeleted) {
     made.push_back(::GetCurrentObject(c.Handle(), OBJ_PEN));
   }
   for (HGDIOBJ h : made) EXPECT_EQ(0u, DWORD(::GetObjectType(h)));
-  if (before > 0) EXPECT_LE(GdiCount(), before);  // where the system counts them
+  if (before > 0) {  // where the system counts them
+    EXPECT_LE(GdiCount(), before);
+  }
 }
 
 TEST(GdiCanvasTest, BitmapsFreeTheirObjects) {

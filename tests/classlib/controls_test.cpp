@@ -13,6 +13,35 @@ HBITMAP SolidGlyph(COLORREF color) {
   return copy;
 }
 
+struct TipSearch {
+  HWND control;
+  std::string text;
+};
+
+BOOL CALLBACK FindTip(HWND h, LPARAM l) {
+  auto* io = reinterpret_cast<TipSearch*>(l);
+  char cls[64] = {};
+  ::GetClassNameA(h, cls, sizeof(cls));
+  if (std::string(cls) != TOOLTIPS_CLASSA) return TRUE;
+  char text[256] = {};
+  TOOLINFOA ti{};
+  ti.cbSize = TTTOOLINFOA_V2_SIZE;
+  ti.hwnd = ::GetParent(io->control);
+  ti.uId = UINT_PTR(io->control);
+  ti.lpszText = text;
+  ::SendMessageA(h, TTM_GETTEXTA, sizeof(text), LPARAM(&ti));
+  if (!text[0]) return TRUE;
+  io->text = text;
+  return FALSE;
+}
+
+// The tooltip text shown for a control.
+std::string TooltipOf(HWND control) {
+  TipSearch io{control, "<no tooltip>"};
+  ::EnumThreadWindows(::GetCurrentThreadId(), &FindTip, LPARAM(&io));
+  return io.text;
+}
+
 COLORREF PaintedPixel(cl::Window& w, int x, int y) {
   HDC screen = ::GetDC(nullptr);
   HDC mem = ::CreateCompatibleDC(screen);
@@ -77,6 +106,9 @@ TEST_F(ClTest, SpeedButtonClicksOnlyWhenEnabledAndHintsItsParts) {
   EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), PaintedPixel(btn, 6, 6));
   btn.SetEnabled(false);
   EXPECT_EQ(RGB(128, 128, 128), PaintedPixel(btn, 12, 12));  // the disabled glyph
+  btn.SetGlyphs(SolidGlyph(RGB(0, 0, 255)), nullptr);
+  EXPECT_EQ(::GetSysColor(COLOR_BTNSHADOW), PaintedPixel(btn, 12, 12));  // the normal one, greyed
+  EXPECT_EQ(::GetSysColor(COLOR_BTNFACE), PaintedPixel(btn, 6, 6));
   ::SendMessageA(btn.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   ::SendMessageA(btn.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(1, clicks);
@@ -86,9 +118,11 @@ TEST_F(ClTest, SpeedButtonClicksOnlyWhenEnabledAndHintsItsParts) {
   EXPECT_EQ("既存のﾌｧｲﾙを開く", app.Hint());
   ::SendMessageA(speedPanel.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 3));
   EXPECT_EQ("", app.Hint());
+  EXPECT_EQ("開く", TooltipOf(btn.Handle()));  // the short part
   btn.SetHint("終了|");
   ::SendMessageA(btn.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(3, 3));
   EXPECT_EQ("", app.Hint());
+  EXPECT_EQ("終了", TooltipOf(btn.Handle()));
   EXPECT_EQ(f.ClientWidth(), speedPanel.Width());
   EXPECT_EQ(0, speedPanel.Top());
   btn.SetVisible(false);
@@ -101,7 +135,7 @@ TEST_F(ClTest, StatusBarSimpleTextAtTheBottom) {
   bar.SetSimpleText("画像情報 ： 横[300], 縦[200], 色数[1600000]");
   EXPECT_EQ("画像情報 ： 横[300], 縦[200], 色数[1600000]", bar.SimpleText());
   wchar_t text[128] = {};
-  ::SendMessageW(bar.Handle(), SB_GETTEXTW, 0, LPARAM(text));  // in simple mode part 0 reads the simple text
+  ::SendMessageW(bar.Handle(), SB_GETTEXTW, 0, LPARAM(text));  // simple mode: index 0 reads the simple text
   EXPECT_EQ(cl::Widen("画像情報 ： 横[300], 縦[200], 色数[1600000]"), std::wstring(text));
   EXPECT_EQ(19, bar.Height());
   f.SetClientSize(400, 300);

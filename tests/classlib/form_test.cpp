@@ -141,7 +141,9 @@ TEST_F(ClTest, CloseActionsAndCloseQuery) {
     ::SendMessageA(f.Handle(), WM_CLOSE, 0, 0);
     EXPECT_EQ(c.allow, closeCalled);
     EXPECT_EQ(c.visibleAfter, f.Visible()) << int(c.action);
-    if (c.action == cl::CloseAction::Minimize) EXPECT_TRUE(::IsIconic(f.Handle()));
+    if (c.action == cl::CloseAction::Minimize) {
+      EXPECT_TRUE(::IsIconic(f.Handle()));
+    }
   }
 }
 
@@ -254,4 +256,65 @@ TEST_F(ClTest, Win32InputQueryReturnsTheTypedText) {
   value = "abc";
   EXPECT_FALSE(win32.InputQuery("霧音印鑑", "ファイル名", value));
   EXPECT_EQ("abc", value);
+}
+
+namespace {
+// A maximised, disabled background form that runs a wizard modally on its first resize.
+class Background : public cl::Form {
+ public:
+  explicit Background(cl::Application& app) : Form(app) {
+    SetBorderStyle(cl::BorderStyle::Single);
+    SetBorderIcons(cl::biSystemMenu);
+    SetColor(RGB(0, 128, 128));
+    SetEnabled(false);
+    SetWindowState(cl::WindowState::Maximized);
+    SetPosition(cl::Position::Default);
+    OnResize = [this](cl::Object&) {
+      if (resized++) return;
+      wizardResult = cl::UI().ShowModal(*wizard);
+      Close();
+    };
+  }
+  cl::Form* wizard = nullptr;
+  int resized = 0;
+  int wizardResult = -1;
+};
+}  // namespace
+
+TEST_F(ClTest, ModalFormInsideTheFirstResizeOfAMaximisedMainForm) {
+  cl::SetUI(nullptr);  // the real modal loop
+  auto& back = app.CreateForm<Background>();
+  auto& wizard = app.CreateForm<Dialog>();
+  back.wizard = &wizard;
+  bool backEnabledDuringRun = true;
+  wizard.OK.OnClick = [&](cl::Object&) {
+    backEnabledDuringRun = back.Enabled();
+    back.SetEnabled(true);  // the run's "finished" flag
+  };
+  Soon([&] { ::PostMessageA(wizard.OK.Handle(), BM_CLICK, 0, 0); });
+  app.Run();
+  cl::SetUI(&ui);
+  EXPECT_EQ(cl::mrOk, back.wizardResult);
+  EXPECT_FALSE(backEnabledDuringRun);
+  EXPECT_TRUE(back.Enabled());  // the modal loop left the flag as the run set it
+  EXPECT_GE(back.resized, 1);
+  EXPECT_FALSE(wizard.Visible());
+}
+
+TEST_F(ClTest, EscClicksTheCancelButtonOfAModalForm) {
+  auto& main = app.CreateForm<TestForm>();
+  auto& dlg = app.CreateForm<Dialog>();
+  cl::Button cancel(dlg, "キャンセル");
+  cancel.SetCancel(true);
+  cancel.SetModalResult(cl::mrCancel);
+  int cancelClicks = 0;
+  cancel.OnClick = [&](cl::Object&) { ++cancelClicks; };
+  main.Show();
+  Soon([&] {
+    ::PostMessageA(dlg.OK.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ::PostMessageA(dlg.OK.Handle(), WM_KEYUP, VK_ESCAPE, 0);
+  });
+  cl::Win32Dialogs win32;
+  EXPECT_EQ(cl::mrCancel, win32.ShowModal(dlg));
+  EXPECT_EQ(1, cancelClicks);
 }

@@ -138,6 +138,15 @@ TEST_F(MdiTest, MinimiseTileCascadeArrange) {
   EXPECT_EQ(2, frame->MDIChildCount());
 }
 
+TEST_F(MdiTest, AChildClosedJustBeforeExitGoesWithTheRest) {
+  NewChild("a");
+  auto& b = NewChild("b");
+  b.Close();  // queued, not yet deleted
+  EXPECT_EQ(2, liveChildren);
+  app.DestroyForms();
+  EXPECT_EQ(0, liveChildren);
+}
+
 TEST_F(MdiTest, ChildrenAreDestroyedBeforeTheFrameAtExit) {
   NewChild("a");
   NewChild("b");

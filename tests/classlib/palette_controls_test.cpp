@@ -68,6 +68,12 @@ TEST_F(PaletteTest, EditMaxLengthCountsCodePage932Bytes) {
   ::SendMessageA(p.Edit1.Handle(), EM_SETSEL, 0, 1);
   ::SendMessageA(p.Edit1.Handle(), EM_REPLACESEL, TRUE, LPARAM("ab"));  // 8 bytes again
   EXPECT_EQ("abいうえ", p.Edit1.Text());
+  // Typed key by key: the ninth byte does not go in.
+  p.Edit1.SetText("");
+  Take();
+  for (char ch : std::string("abcdefghi")) ::SendMessageA(p.Edit1.Handle(), WM_CHAR, WPARAM(BYTE(ch)), 1);
+  EXPECT_EQ("abcdefgh", p.Edit1.Text());
+  EXPECT_EQ(8u, Take().size());  // one change per accepted key
   p.Edit1.SetMaxLength(0);
   ::SendMessageA(p.Edit1.Handle(), EM_REPLACESEL, TRUE, LPARAM("長い長い"));
   EXPECT_EQ(16u, p.Edit1.Text().size());

@@ -15,6 +15,7 @@
 
 #include "ChildWin.h"
 #include "Control.h"
+#include "Main.h"
 #include "palette_user.h"
 #include "scripted_dialogs.h"
 
@@ -26,7 +27,7 @@ const COLORREF kMarker = RGB(0, 255, 0);
 
 // A frame, the palette and seal windows, with the palette handed the window as the main window
 // does on every change of the active form.
-class PaletteTest : public ::testing::Test {
+class EditingPaletteTest : public ::testing::Test {
  protected:
   void SetUp() override {
     app_ = std::make_unique<cl::Application>();
@@ -78,7 +79,7 @@ class PaletteTest : public ::testing::Test {
 
 // ---- frame ----
 
-TEST_F(PaletteTest, IsAnAlwaysOnTopToolWindowWithoutCloseBox) {
+TEST_F(EditingPaletteTest, IsAnAlwaysOnTopToolWindowWithoutCloseBox) {
   EXPECT_EQ("印影編集", palette_->Caption());
   LONG style = ::GetWindowLongA(palette_->Handle(), GWL_STYLE);
   LONG ex = ::GetWindowLongA(palette_->Handle(), GWL_EXSTYLE);
@@ -105,7 +106,7 @@ TEST_F(PaletteTest, IsAnAlwaysOnTopToolWindowWithoutCloseBox) {
   EXPECT_EQ(&palette_->Panel1, palette_->Panel4.Parent());
 }
 
-TEST_F(PaletteTest, ShowsThePanelOfTheWindowsKindAndTakesItsSize) {
+TEST_F(EditingPaletteTest, ShowsThePanelOfTheWindowsKindAndTakesItsSize) {
   struct {
     int kind;
     cl::Panel* shown;
@@ -144,7 +145,7 @@ TEST_F(PaletteTest, ShowsThePanelOfTheWindowsKindAndTakesItsSize) {
 
 // ---- editing protocol ----
 
-TEST_F(PaletteTest, TypingIntoEdit1StoresText1AndRedraws) {
+TEST_F(EditingPaletteTest, TypingIntoEdit1StoresText1AndRedraws) {
   TMDIChild& w = NewName();
   Mark(w);
   SetEditText(palette_->Edit1, "");
@@ -262,7 +263,7 @@ const TextCase kTextCases[] = {
 
 // Each edit stores the whole edit text in its own field and nothing else; the shared handlers
 // of Edit5/Edit8 and Edit7/Edit9 tell the senders apart.
-TEST_F(PaletteTest, EveryEditStoresItsOwnFieldAndRedraws) {
+TEST_F(EditingPaletteTest, EveryEditStoresItsOwnFieldAndRedraws) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const TextCase& c : kTextCases) {
@@ -284,7 +285,7 @@ TEST_F(PaletteTest, EveryEditStoresItsOwnFieldAndRedraws) {
 
 // Typing stops at the edit's limit in code-page-932 bytes, so a typed text always fits its
 // field with its NUL.
-TEST_F(PaletteTest, TypedTextStaysWithinTheByteLimit) {
+TEST_F(EditingPaletteTest, TypedTextStaysWithinTheByteLimit) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const TextCase& c : kTextCases) {
@@ -310,7 +311,7 @@ TEST_F(PaletteTest, TypedTextStaysWithinTheByteLimit) {
 
 // A field read from a file may lack its NUL: the fill reads it to the field's end, and a text
 // longer than the field is cut to fit, NUL included, without splitting a character.
-TEST_F(PaletteTest, FieldsWithoutNulAreReadToTheirEndAndStoredWithinThem) {
+TEST_F(EditingPaletteTest, FieldsWithoutNulAreReadToTheirEndAndStoredWithinThem) {
   TMDIChild& w = NewDate();
   std::memcpy(w.DateStamp.Text1, "あいうえおかきくけこ", 20);  // 20 bytes, no NUL
   std::memcpy(w.DateStamp.Header, "ABCDEFGH", 8);             // 8 bytes, no NUL
@@ -353,7 +354,7 @@ const BarCase kBarCases[] = {
     {"TrackBar8", &TControlForm::TrackBar8, KindDate, -20, 20, FIELD(rDateEx, TDateStampEx, L_T3Space)},
 };
 
-TEST_F(PaletteTest, EveryTrackBarStoresItsPositionWithinItsRange) {
+TEST_F(EditingPaletteTest, EveryTrackBarStoresItsPositionWithinItsRange) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const BarCase& c : kBarCases) {
@@ -382,7 +383,7 @@ TEST_F(PaletteTest, EveryTrackBarStoresItsPositionWithinItsRange) {
 }
 
 // Moving any bar of a group stores every bar of that group.
-TEST_F(PaletteTest, SharedDateBarsStoreTheirWholeGroup) {
+TEST_F(EditingPaletteTest, SharedDateBarsStoreTheirWholeGroup) {
   TMDIChild& w = NewDate();
   w.DateStamp.PositionU = 25;      // beyond TrackBar2's range
   w.DateStampEx.U_T2Space = 30;    // beyond TrackBar5's range
@@ -455,7 +456,7 @@ const RadioCase kRadioCases[] = {
     {"RadioGroup10", &TControlForm::RadioGroup10, KindDate, FIELD(rDate, TDateStamp, TwinRing), {0, 1, 2, 3}, true},
 };
 
-TEST_F(PaletteTest, EveryRadioItemStoresItsValue) {
+TEST_F(EditingPaletteTest, EveryRadioItemStoresItsValue) {
   for (int kind : {KindName, KindDate}) {
     TMDIChild& w = NewWindow(kind);
     for (const RadioCase& c : kRadioCases) {
@@ -478,7 +479,7 @@ TEST_F(PaletteTest, EveryRadioItemStoresItsValue) {
   }
 }
 
-TEST_F(PaletteTest, CheckBoxesStoreOneOrZero) {
+TEST_F(EditingPaletteTest, CheckBoxesStoreOneOrZero) {
   struct {
     cl::CheckBox TControlForm::*box;
     int kind;
@@ -501,7 +502,7 @@ TEST_F(PaletteTest, CheckBoxesStoreOneOrZero) {
 
 // ---- size ----
 
-TEST_F(PaletteTest, NameSizeButtonsSetTheSpinnerAndShowTheScale) {
+TEST_F(EditingPaletteTest, NameSizeButtonsSetTheSpinnerAndShowTheScale) {
   struct {
     cl::SpeedButton TControlForm::*button;
     int size;
@@ -526,7 +527,7 @@ TEST_F(PaletteTest, NameSizeButtonsSetTheSpinnerAndShowTheScale) {
   }
 }
 
-TEST_F(PaletteTest, DateSizeButtonsSetTheSpinner) {
+TEST_F(EditingPaletteTest, DateSizeButtonsSetTheSpinner) {
   struct {
     cl::SpeedButton TControlForm::*button;
     int size;
@@ -547,7 +548,7 @@ TEST_F(PaletteTest, DateSizeButtonsSetTheSpinner) {
   }
 }
 
-TEST_F(PaletteTest, SpinnersStoreTheirPositionWithinTheirRange) {
+TEST_F(EditingPaletteTest, SpinnersStoreTheirPositionWithinTheirRange) {
   struct {
     int kind;
     cl::UpDown TControlForm::*spinner;
@@ -589,7 +590,7 @@ TEST_F(PaletteTest, SpinnersStoreTheirPositionWithinTheirRange) {
 }
 
 // The read-out shows the spinner's position as it holds it, in millimetres by the scale item.
-TEST_F(PaletteTest, FillShowsTheSizeReadOut) {
+TEST_F(EditingPaletteTest, FillShowsTheSizeReadOut) {
   struct {
     int kind;
     int size, resolution;
@@ -631,7 +632,7 @@ TEST_F(PaletteTest, FillShowsTheSizeReadOut) {
   }
 }
 
-TEST_F(PaletteTest, ScaleItemStoresResolutionWithoutRedrawOrReadOut) {
+TEST_F(EditingPaletteTest, ScaleItemStoresResolutionWithoutRedrawOrReadOut) {
   TMDIChild& w = NewName();
   w.NameStamp.StampSize = 117;
   w.NameStamp.Resolution = 0;
@@ -684,7 +685,7 @@ const FontCase kFontCases[] = {
 };
 
 
-TEST_F(PaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk) {
+TEST_F(EditingPaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk) {
   for (const FontCase& c : kFontCases) {
     SCOPED_TRACE(c.name);
     TMDIChild& w = NewWindow(c.kind);
@@ -749,7 +750,7 @@ TEST_F(PaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk) {
   }
 }
 
-TEST_F(PaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
+TEST_F(EditingPaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
   for (const FontCase& c : kFontCases) {
     SCOPED_TRACE(c.name);
     TMDIChild& w = NewWindow(c.kind);
@@ -780,7 +781,7 @@ TEST_F(PaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
   }
 }
 
-TEST_F(PaletteTest, ColourButtonsStoreTheChosenColourAndSelectOther) {
+TEST_F(EditingPaletteTest, ColourButtonsStoreTheChosenColourAndSelectOther) {
   struct {
     int kind;
     cl::SpeedButton TControlForm::*button;
@@ -831,7 +832,7 @@ TEST_F(PaletteTest, ColourButtonsStoreTheChosenColourAndSelectOther) {
 
 // ---- fills ----
 
-TEST_F(PaletteTest, NameFillShowsTheRecordsAndChangesNothing) {
+TEST_F(EditingPaletteTest, NameFillShowsTheRecordsAndChangesNothing) {
   TMDIChild& first = NewName();
   ClickItem(palette_->RadioGroup1, 2);   // 中
   ClickItem(palette_->RadioGroup4, 1);   // 楕円80%
@@ -897,7 +898,7 @@ TEST_F(PaletteTest, NameFillShowsTheRecordsAndChangesNothing) {
   EXPECT_EQ(3, w.NameStamp.LineWidth);
 }
 
-TEST_F(PaletteTest, DateFillShowsTheRecordsAndChangesNothing) {
+TEST_F(EditingPaletteTest, DateFillShowsTheRecordsAndChangesNothing) {
   TMDIChild& first = NewDate();
   palette_->ChildForm = &first;
   ClickItem(palette_->RadioGroup5, 2);  // 西暦４
@@ -953,7 +954,7 @@ TEST_F(PaletteTest, DateFillShowsTheRecordsAndChangesNothing) {
 
 // ---- protocol guards ----
 
-TEST_F(PaletteTest, HandlersDoNothingWithoutASealWindow) {
+TEST_F(EditingPaletteTest, HandlersDoNothingWithoutASealWindow) {
   TMDIChild& w = NewName();
   Records before = Snapshot(w);
   palette_->ChildForm = nullptr;
@@ -970,7 +971,7 @@ TEST_F(PaletteTest, HandlersDoNothingWithoutASealWindow) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
-TEST_F(PaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
+TEST_F(EditingPaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
   TMDIChild& w = NewName();
   Records before = Snapshot(w);
   Mark(w);
@@ -990,104 +991,121 @@ TEST_F(PaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
-// ---- switching and closing seal windows ----
+// ---- switching and closing seal windows, through the main window ----
 
-// The frame hands the palette the active seal window on every change of the active form, as the
-// main window does: none and collapsed when no seal window is left.
-class PaletteWindowsTest : public PaletteTest {
+// The manager's start-up forms with the main window shown; the main window hands the palette
+// the active seal window on every change of the active form.
+class EditingPaletteMainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PaletteTest::SetUp();
-    app_->OnActiveFormChange = [this](cl::Object&) {
-      auto* w = dynamic_cast<TMDIChild*>(frame_->ActiveMDIChild());
-      if (frame_->MDIChildCount() == 0 || !w) {
-        palette_->Collapse();
-        palette_->ChildForm = nullptr;
-        return;
-      }
-      palette_->ChildForm = w;
-      if (w->Kind != KindEmpty) w->UpdateControlPanel();
-    };
+    cl::Registry reg(HKEY_CURRENT_USER);
+    ASSERT_TRUE(reg.OpenKey("Software\\Pyk\\Kirune", true));
+    reg.WriteString("SetupRoot", "C:\\kirune");  // a known companion folder: the first show asks nothing
+    app_ = std::make_unique<cl::Application>();
+    CreateManagerForms(*app_);
+    MainForm->Show();
+    app_->ProcessMessages();
   }
   void TearDown() override {
-    app_->OnActiveFormChange = nullptr;
-    PaletteTest::TearDown();
+    app_->DestroyForms();
+    ForgetManagerForms();
+    app_.reset();
+    ui_.Verify();
+  }
+  TMDIChild& New(cl::MenuItem& command) {
+    command.Click();
+    app_->ProcessMessages();
+    return *MainForm->ActiveSealWindow();
   }
   void Select(TMDIChild& w) {
     w.BringToFront();
     app_->ProcessMessages();
   }
+
+  cl::ScriptedDialogs ui_;
+  std::unique_ptr<cl::Application> app_;
 };
 
-TEST_F(PaletteWindowsTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
-  TMDIChild& name = NewName();
+TEST_F(EditingPaletteMainWindowTest, SwitchingBetweenNameAndDateWindowsResizesAndRefills) {
+  TControlForm& palette = *ControlForm;
+  EXPECT_EQ(2, palette.ClientHeight());  // collapsed until a seal window shows its settings
+  TMDIChild& name = New(MainForm->mNewName);
+  EXPECT_EQ(&name, palette.ChildForm);
+  EXPECT_EQ(537, palette.ClientHeight());
+  EXPECT_EQ("名", palette.Edit1.Text());
   SetFieldText(name.NameStamp.Text1, "佐");
-  TMDIChild& date = NewDate();
+  TMDIChild& date = New(MainForm->mNewDate);
   SetFieldText(date.DateStamp.Text1, "総務");
-  EXPECT_EQ(&date, palette_->ChildForm);
-  EXPECT_EQ(581, palette_->ClientHeight());
+  EXPECT_EQ(&date, palette.ChildForm);
+  EXPECT_EQ(173, palette.ClientWidth());
+  EXPECT_EQ(581, palette.ClientHeight());
+  EXPECT_EQ("組織", palette.Edit5.Text());
+  const int left = palette.Left(), top = palette.Top();
 
   Select(name);
-  EXPECT_EQ(&name, palette_->ChildForm);
-  EXPECT_EQ(173, palette_->ClientWidth());
-  EXPECT_EQ(537, palette_->ClientHeight());
-  EXPECT_TRUE(palette_->Panel1.Visible());
-  EXPECT_FALSE(palette_->Panel2.Visible());
-  EXPECT_EQ("佐", palette_->Edit1.Text());
+  EXPECT_EQ(&name, palette.ChildForm);
+  EXPECT_EQ(173, palette.ClientWidth());
+  EXPECT_EQ(537, palette.ClientHeight());
+  EXPECT_TRUE(palette.Panel1.Visible());
+  EXPECT_FALSE(palette.Panel2.Visible());
+  EXPECT_EQ("佐", palette.Edit1.Text());
 
   Select(date);
-  EXPECT_EQ(&date, palette_->ChildForm);
-  EXPECT_EQ(581, palette_->ClientHeight());
-  EXPECT_TRUE(palette_->Panel2.Visible());
-  EXPECT_FALSE(palette_->Panel1.Visible());
-  EXPECT_EQ("総務", palette_->Edit5.Text());
+  EXPECT_EQ(&date, palette.ChildForm);
+  EXPECT_EQ(581, palette.ClientHeight());
+  EXPECT_TRUE(palette.Panel2.Visible());
+  EXPECT_FALSE(palette.Panel1.Visible());
+  EXPECT_EQ("総務", palette.Edit5.Text());
+  EXPECT_EQ(left, palette.Left());
+  EXPECT_EQ(top, palette.Top());
 
   // An edit goes to the active window only.
-  TypeInto(palette_->Edit5, "部");
+  TypeInto(palette.Edit5, "部");
   EXPECT_EQ("総務部", FieldText(date.DateStamp.Text1));
   EXPECT_EQ("佐", FieldText(name.NameStamp.Text1));
   EXPECT_EQ("", FieldText(name.DateStamp.Text1));
 }
 
-TEST_F(PaletteWindowsTest, TwoNameWindowsEachShowTheirOwnRecords) {
-  TMDIChild& a = NewName();
+TEST_F(EditingPaletteMainWindowTest, TwoNameWindowsEachShowTheirOwnRecords) {
+  TControlForm& palette = *ControlForm;
+  TMDIChild& a = New(MainForm->mNewName);
   a.NameStamp.StampSize = 104;
   a.NameStamp.LineWidth = 6;
-  TMDIChild& b = NewName();
+  TMDIChild& b = New(MainForm->mNewName);
   b.NameStamp.StampSize = 143;
   b.NameStamp.LineWidth = 3;
   Select(a);
-  EXPECT_EQ(104, palette_->UpDown2.Position());
-  EXPECT_EQ(0, palette_->RadioGroup1.ItemIndex());
+  EXPECT_EQ(104, palette.UpDown2.Position());
+  EXPECT_EQ(0, palette.RadioGroup1.ItemIndex());
   Select(b);
-  EXPECT_EQ(143, palette_->UpDown2.Position());
-  EXPECT_EQ(3, palette_->RadioGroup1.ItemIndex());
+  EXPECT_EQ(143, palette.UpDown2.Position());
+  EXPECT_EQ(3, palette.RadioGroup1.ItemIndex());
   EXPECT_EQ(104, a.NameStamp.StampSize);
   EXPECT_EQ(6, a.NameStamp.LineWidth);
 }
 
-TEST_F(PaletteWindowsTest, ClosingTheLastWindowCollapsesThePalette) {
-  TMDIChild& name = NewName();
-  TMDIChild& date = NewDate();
-  palette_->SetLeft(500);
-  palette_->SetTop(60);
-  date.Close();
+TEST_F(EditingPaletteMainWindowTest, ClosingTheLastWindowCollapsesThePalette) {
+  TControlForm& palette = *ControlForm;
+  TMDIChild& name = New(MainForm->mNewName);
+  New(MainForm->mNewDate);
+  const int left = palette.Left(), top = palette.Top();
+  MainForm->FileCloseItem.Click();
   app_->ProcessMessages();
-  EXPECT_EQ(1, frame_->MDIChildCount());
-  EXPECT_EQ(&name, palette_->ChildForm);
-  EXPECT_EQ(537, palette_->ClientHeight());
-  name.Close();
+  EXPECT_EQ(1, MainForm->MDIChildCount());
+  EXPECT_EQ(&name, palette.ChildForm);
+  EXPECT_EQ(537, palette.ClientHeight());
+  MainForm->FileCloseItem.Click();
   app_->ProcessMessages();
-  EXPECT_EQ(0, frame_->MDIChildCount());
-  EXPECT_EQ(nullptr, palette_->ChildForm);
-  EXPECT_EQ(173, palette_->ClientWidth());
-  EXPECT_EQ(2, palette_->ClientHeight());
-  EXPECT_EQ(500, palette_->Left());
-  EXPECT_EQ(60, palette_->Top());
-  EXPECT_TRUE(palette_->Visible());
+  EXPECT_EQ(0, MainForm->MDIChildCount());
+  EXPECT_EQ(nullptr, palette.ChildForm);
+  EXPECT_EQ(173, palette.ClientWidth());
+  EXPECT_EQ(2, palette.ClientHeight());
+  EXPECT_EQ(left, palette.Left());
+  EXPECT_EQ(top, palette.Top());
+  EXPECT_TRUE(palette.Visible());
   // The panel's controls lead nowhere now.
-  TypeInto(palette_->Edit1, "x");
-  Click(palette_->Button1);
+  TypeInto(palette.Edit1, "x");
+  Click(palette.Button1);
   EXPECT_TRUE(ui_.Calls.empty());
 }
 

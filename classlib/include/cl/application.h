@@ -65,7 +65,7 @@ class Application : public Object {
   NotifyEvent OnActiveFormChange;
   Form* ActiveForm() const;  // the active form, or an MDI frame's active child
 
-  // WinHelp with HelpFile; goes through the seam (kind "WinHelp").
+  // WinHelp with HelpFile; goes through the seam as Custom("WinHelp", "<file>|<command>|<data>").
   bool HelpCommand(UINT command, ULONG_PTR data);
 
   void ShowException(std::exception_ptr error);

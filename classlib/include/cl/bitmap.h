@@ -10,6 +10,7 @@
 //   Image1.SetBounds(0, 0, 297, 297);
 //   cl::Canvas& c = Image1.Canvas();             // created at the control's size when empty
 //   Image1.OnMouseDown = [this](cl::Object& s, cl::MouseButton b, unsigned shift, int x, int y) {…};
+//   cl::Shape RectShape{Image1};                 // a frame drawn over the picture (controls.h)
 //
 // Bitmaps of an explicit pixel format are top-down DIB sections; Device is a bitmap
 // compatible with the screen.

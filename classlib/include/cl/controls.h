@@ -12,6 +12,9 @@
 //   cl::UpDown UpDown2{GroupBox2};               // SetRange(65, 155); OnClick(sender, button)
 //   cl::RadioGroup RadioGroup1{Panel1, "枠線の太さ"};  // SetItems({...}); SetColumns(4)
 //   cl::CheckBox CheckBox1{Panel4, "…"};         // OnClick
+//   cl::RadioButton optSelectType1{fraSelectType, "…"};   // SetChecked: the others of the parent clear
+//   cl::Memo txtReadme{fraReadme};               // SetReadOnly(true); LoadFromFile(path)
+//   cl::ProgressBar prgStatus{fraStatus};        // SetRange(0, 100); SetPosition(50)
 //
 // Event rules: a setter that changes nothing fires nothing. Edit::OnChange, CheckBox::OnClick,
 // RadioGroup::OnClick and TrackBar::OnChange fire once for a change by the user or by code
@@ -73,6 +76,9 @@ class Label : public GraphicControl {
   void SetAutoSize(bool autoSize);
   cl::Alignment Alignment() const { return alignment_; }
   void SetAlignment(cl::Alignment alignment);
+  // Breaks lines at the label's width; AutoSize then keeps the width and sets the height.
+  bool WordWrap() const { return wordWrap_; }
+  void SetWordWrap(bool wrap);
   ~Label() override;
 
  protected:
@@ -88,8 +94,38 @@ class Label : public GraphicControl {
   bool parentFont_ = true;
   bool transparent_ = false;
   bool autoSize_ = true;
+  bool wordWrap_ = false;
   COLORREF color_ = CLR_DEFAULT;
   cl::Alignment alignment_ = cl::Alignment::Left;
+};
+
+// A windowless rectangle frame (a selection square). Put it on an Image to draw over the
+// picture; it takes no mouse input, so the parent's mouse events go on.
+enum class PenMode { Copy, Xor };
+
+class Shape : public GraphicControl {
+ public:
+  explicit Shape(Window& parent);
+  COLORREF PenColor() const { return penColor_; }
+  void SetPenColor(COLORREF color);
+  int PenWidth() const { return penWidth_; }
+  void SetPenWidth(int width);
+  cl::PenMode PenMode() const { return penMode_; }
+  void SetPenMode(cl::PenMode mode);
+  cl::BrushStyle BrushStyle() const { return brushStyle_; }
+  void SetBrushStyle(cl::BrushStyle style);
+  COLORREF BrushColor() const { return brushColor_; }
+  void SetBrushColor(COLORREF color);
+
+ protected:
+  void Paint(HDC dc) override;
+
+ private:
+  COLORREF penColor_ = RGB(0, 0, 0);
+  int penWidth_ = 1;
+  cl::PenMode penMode_ = cl::PenMode::Copy;
+  cl::BrushStyle brushStyle_ = cl::BrushStyle::Solid;
+  COLORREF brushColor_ = RGB(255, 255, 255);
 };
 
 class Button : public Control {
@@ -190,6 +226,65 @@ class CheckBox : public Control {
  protected:
   bool Notified(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
   HBRUSH ControlColor(HDC dc) override;
+};
+
+// A radio button on its own; the radio buttons of one parent form a group.
+class RadioButton : public Control {
+ public:
+  RadioButton(Window& parent, const std::string& caption = std::string());
+  bool Checked() const;
+  // Checking clears the other radio buttons of the parent and fires OnClick once.
+  void SetChecked(bool checked);
+  NotifyEvent OnClick;
+
+ protected:
+  bool Notified(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
+  HBRUSH ControlColor(HDC dc) override;
+};
+
+enum class ScrollBars { None, Horizontal, Vertical, Both };
+
+// A multi-line edit box. Lines end in CR LF.
+class Memo : public Control {
+ public:
+  explicit Memo(Window& parent);
+  ~Memo() override;
+  std::string Text() const { return Caption(); }
+  void SetText(const std::string& text);   // fires OnChange once when the text changes
+  // Reads a text file (bytes as they are; lone LF or CR become CR LF). False when it cannot.
+  bool LoadFromFile(const std::string& path);
+  bool ReadOnly() const { return readOnly_; }
+  void SetReadOnly(bool readOnly);
+  cl::ScrollBars ScrollBars() const { return scrollBars_; }
+  void SetScrollBars(cl::ScrollBars bars);
+  void SetColor(COLORREF color);           // background; CLR_DEFAULT is the window colour
+  NotifyEvent OnChange;
+
+ protected:
+  bool Notified(UINT message, WPARAM w, LPARAM l, LRESULT& result) override;
+  HBRUSH ControlColor(HDC dc) override;
+
+ private:
+  bool readOnly_ = false;
+  cl::ScrollBars scrollBars_ = cl::ScrollBars::None;
+  COLORREF background_ = CLR_DEFAULT;
+  HBRUSH brush_ = nullptr;
+};
+
+class ProgressBar : public Control {
+ public:
+  explicit ProgressBar(Window& parent);    // 0 … 100
+  int Min() const { return min_; }
+  int Max() const { return max_; }
+  void SetRange(int min, int max);
+  int Position() const { return position_; }
+  void SetPosition(int position);          // clamped
+  int Step() const { return step_; }
+  void SetStep(int step) { step_ = step; }
+  void StepIt() { SetPosition(position_ + step_); }
+
+ private:
+  int min_ = 0, max_ = 100, position_ = 0, step_ = 10;
 };
 
 class RadioGroup : public GroupBox {

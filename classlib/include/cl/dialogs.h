@@ -1,4 +1,11 @@
 #pragma once
+// The modal seam: every message box, common dialog, prompt and modal form goes through UI().
+//
+//   if (cl::UI().MessageBox("保存形式が違います", "霧音印影ＭＧＲ", MB_OK) == IDOK) …
+//   cl::OpenDialog od; od.Filter = "認印書式ﾌｧｲﾙ (*.krn)|*.krn"; if (cl::UI().ExecuteOpen(od)) …od.FileName
+//   int result = cl::UI().ShowModal(AboutBox);     // the Win32 seam runs Form::RunModal
+//
+// Tests install cl::ScriptedDialogs (classlib/testing), which answers from a script.
 #include <windows.h>
 
 #include <functional>

@@ -131,6 +131,8 @@ class Window : public Object {
 
   void Invalidate();
   void Refresh();  // repaints at once
+  void SetFocus();
+  bool Focused() const { return hwnd_ && ::GetFocus() == hwnd_; }
 
   const std::vector<Control*>& Controls() const { return controls_; }
 
