@@ -14,7 +14,9 @@ else
   xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     bash tools/wine-prefix.sh build
     . tools/wine-env.sh build
-    wine build/bin/KIRUNMGR.EXE >build/run.log 2>&1 &
+    # Unattended: a companion folder is known, so the first start asks nothing.
+    wine reg add "HKCU\\Software\\Pyk\\Kirune" /v SetupRoot /d "C:\\" /f >build/run.log 2>&1
+    wine build/bin/KIRUNMGR.EXE >>build/run.log 2>&1 &
     sleep "${KIRUNE_SHOT_DELAY:-6}"
     import -window root build/screenshot.png
     timeout 30 wineserver -k >/dev/null 2>&1 || true'

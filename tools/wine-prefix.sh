@@ -17,6 +17,8 @@ if [ ! -f "$WINEPREFIX/.kirune-ready" ]; then
   } | iconv -f UTF-8 -t UTF-16 >"$1/fonts.reg"
   timeout 120 wine regedit /S "$(winepath -w "$1/fonts.reg" 2>/dev/null)" >>"$log" 2>&1 || true
   timeout 60 wineserver -w || true
+  # The caption buttons are drawn with Marlett, which this Wine does not find by itself.
+  [ -f /usr/share/wine/fonts/marlett.ttf ] && cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   touch "$WINEPREFIX/.kirune-ready"
 fi
 timeout 30 wineserver -k >/dev/null 2>&1 || true
