@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 int main(int argc, char** argv) {
   INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
   ::InitCommonControlsEx(&icc);
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  int result = RUN_ALL_TESTS();
+  // The verdict is out: end here. Under Wine the static run-down of a statically linked
+  // MinGW program now and then faults after a clean run, which would turn a pass into a crash.
+  std::fflush(nullptr);
+  ::TerminateProcess(::GetCurrentProcess(), UINT(result));
+  return result;
 }
