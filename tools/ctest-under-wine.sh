@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Inside a display: warms Wine for the build folder ($1), runs CTest, stops Wine.
+# Inside a display: warms Wine for the build folder ($1), runs CTest (benchmarks aside), stops Wine.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 b=$1; shift
 bash "$here/wine-prefix.sh" "$b"
 . "$here/wine-env.sh" "$b"
-(cd "$b" && ctest --output-on-failure --timeout 300 -j"$(nproc)" "$@")
+(cd "$b" && ctest --output-on-failure --timeout 300 -j"$(nproc)" -E "Bench\." "$@")
 rc=$?
 timeout 30 wineserver -k >/dev/null 2>&1
 exit $rc
