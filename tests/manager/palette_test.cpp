@@ -1109,4 +1109,23 @@ TEST_F(EditingPaletteMainWindowTest, ClosingTheLastWindowCollapsesThePalette) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
+// The palette keeps following the active window when the main window comes back to the front:
+// the window created last stays active, it does not hand the focus back to an older one.
+TEST_F(EditingPaletteMainWindowTest, ComingBackToTheMainWindowKeepsTheActiveWindow) {
+  TControlForm& palette = *ControlForm;
+  TMDIChild& name = New(MainForm->mNewName);
+  palette.BringToFront();  // the user works in the palette: the main window is in the background
+  app_->ProcessMessages();
+  MainForm->mNewDate.Click();
+  app_->ProcessMessages();
+  TMDIChild* date = MainForm->ActiveSealWindow();
+  ASSERT_NE(nullptr, date);
+  ASSERT_NE(&name, date);
+  MainForm->BringToFront();
+  app_->ProcessMessages();
+  EXPECT_EQ(date, MainForm->ActiveSealWindow());
+  EXPECT_EQ(date, palette.ChildForm);
+  EXPECT_EQ(581, palette.ClientHeight());
+}
+
 }  // namespace
