@@ -62,6 +62,9 @@ void Application::Adopt(std::unique_ptr<Form> form) {
   owned_.push_back(std::move(form));
   if (!mainForm_) mainForm_ = f;
   f->AfterConstruction();
+  // An MDI child is active from its creation, while its object was still being built: tell
+  // the program again now that the whole object exists.
+  if (f->IsMDIChild()) ActiveFormChanged();
 }
 
 void Application::RegisterForm(Form* form) { all_.push_back(form); }
