@@ -17,8 +17,8 @@ const std::int32_t kRed = 0x0000FF;
 const std::int32_t kBlack = 0x000000;
 const std::int32_t kBlue = 0xFF0000;
 
-// Divisors of the millimetre read-outs: the name-seal scale, and the date-seal scale as the
-// read-out has always computed it.
+// Divisors of the millimetre read-outs: the name-seal scale, and the read-out's own divisor of
+// the date-seal scale (15249; the resolution written at registration differs).
 const int kNameScale = 26000;
 const int kDateScale = 15249;
 
@@ -62,7 +62,7 @@ void SetWorkingFont(cl::FontDialog& font, const std::string& face, int size, std
 }
 
 // Shows a font dialog on a copy of the working font; the working font takes the choice on OK.
-bool ChooseFont(cl::FontDialog& font) {
+bool PickFont(cl::FontDialog& font) {
   cl::FontDialog chosen = font;
   if (!cl::UI().ExecuteFont(chosen)) return false;
   font = chosen;
@@ -139,11 +139,9 @@ void SetUpTrackBar(cl::TrackBar& bar, int min, int max) {
   bar.SetFrequency(0);  // ticks at both ends only
 }
 
-}  // namespace
-
 // The read-out: FormatFloat("##.0 'mm'", p × 2000 / divisor), computed as p × (1 / divisor) ×
 // 2000 in extended precision and rounded half away from zero to one decimal.
-static std::string SizeText(int position, int divisor) {
+std::string SizeText(int position, int divisor) {
   long double value = static_cast<long double>(position) * (1.0L / divisor) * 2000.0L;
   long double tenths = std::floor(std::fabs(value) * 10.0L + 0.5L);
   long long t = static_cast<long long>(tenths);
@@ -152,6 +150,8 @@ static std::string SizeText(int position, int divisor) {
   text += "." + std::to_string(t % 10) + " mm";
   return text;
 }
+
+}  // namespace
 
 TControlForm::TControlForm(cl::Application& app) : Form(app) {
   SetCaption("印影編集");
@@ -560,7 +560,7 @@ void TControlForm::Edit4Change(cl::Object&) {
 
 void TControlForm::Button1Click(cl::Object&) {
   if (!ChildForm) return;
-  if (!ChooseFont(FontDialog1)) return;
+  if (!PickFont(FontDialog1)) return;
   TSealDocument& d = *ChildForm;
   SetFieldText(d.NameStamp.FontName, FontDialog1.FaceName);
   d.NameStamp.FontSize = FontDialog1.Size;
@@ -712,7 +712,7 @@ void TControlForm::Edit14Change(cl::Object&) {
 
 void TControlForm::Button14Click(cl::Object&) {
   if (!ChildForm) return;
-  if (!ChooseFont(FontDialog5)) return;
+  if (!PickFont(FontDialog5)) return;
   TSealDocument& d = *ChildForm;
   SetFieldText(d.NameStampEx.ExFontName, FontDialog5.FaceName);
   d.NameStampEx.ExFontSize = FontDialog5.Size;
@@ -825,7 +825,7 @@ void TControlForm::Edit10Change(cl::Object&) {
 
 void TControlForm::Button4Click(cl::Object&) {
   if (!ChildForm) return;
-  if (!ChooseFont(FontDialog2)) return;
+  if (!PickFont(FontDialog2)) return;
   TSealDocument& d = *ChildForm;
   SetFieldText(d.DateStamp.FontNameU, FontDialog2.FaceName);
   d.DateStamp.FontSizeU = FontDialog2.Size;
@@ -851,7 +851,7 @@ void TControlForm::Button6Click(cl::Object&) {
 
 void TControlForm::Button7Click(cl::Object&) {
   if (!ChildForm) return;
-  if (!ChooseFont(FontDialog3)) return;
+  if (!PickFont(FontDialog3)) return;
   TSealDocument& d = *ChildForm;
   SetFieldText(d.DateStamp.FontNameM, FontDialog3.FaceName);
   d.DateStamp.FontSizeM = FontDialog3.Size;
@@ -877,7 +877,7 @@ void TControlForm::Button19Click(cl::Object&) {
 
 void TControlForm::Button8Click(cl::Object&) {
   if (!ChildForm) return;
-  if (!ChooseFont(FontDialog4)) return;
+  if (!PickFont(FontDialog4)) return;
   TSealDocument& d = *ChildForm;
   SetFieldText(d.DateStamp.FontNameL, FontDialog4.FaceName);
   d.DateStamp.FontSizeL = FontDialog4.Size;

@@ -408,6 +408,14 @@ LRESULT Form::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       } else {
         if (!HIWORD(w)) {  // not minimised
           HWND target = (focus_ && ::IsWindow(focus_) && ::IsChild(hwnd_, focus_)) ? focus_ : nullptr;
+          if (target && IsMDIFrame()) {
+            // The focus of an MDI frame belongs to its active child: restoring it into another
+            // child would make that one active again.
+            HWND client = static_cast<MDIFrame*>(this)->ClientHandle();
+            HWND active = HWND(::SendMessageA(client, WM_MDIGETACTIVE, 0, 0));
+            if (::IsChild(client, target) && active && target != active && !::IsChild(active, target))
+              target = active;
+          }
           if (!target) target = ::GetNextDlgTabItem(hwnd_, nullptr, FALSE);
           ::SetFocus(target && ::IsChild(hwnd_, target) ? target : hwnd_);
         }
