@@ -347,6 +347,23 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   // Installed by the editing palette; UpdateControlPanel calls it with the window.
   static std::function<void(TMDIChild&)> ControlPanelHook;
 
+  // ---- bitmap editing ----
+  // The palette's print scale chosen as BmpResolution, then the size read-out.
+  void ShowBitmapSettings();
+  // The printed width of the selection square, in millimetres, into the palette's read-out.
+  void ShowBitmapSize();
+  // Keeps a copy of the current image as the one undo step (replacing an older one).
+  void SaveUndo();
+  // Restores the undo copy; nothing without one.
+  void Undo();
+  // Left drag moves the selection square, right drag resizes it (horizontal movement only).
+  void RectShapeMouseDown(cl::Object& sender, cl::MouseButton button, unsigned shift, int x, int y);
+  void RectShapeMouseMove(cl::Object& sender, unsigned shift, int x, int y);
+  void RectShapeMouseUp(cl::Object& sender, cl::MouseButton button, unsigned shift, int x, int y);
+  // The dialogs replace the image with the results of their kit operations.
+  friend class TDitherForm;
+  friend class TResizeForm;
+
   TFrameCacheCanvas FrameCanvas;  // what the seal is drawn through
 
  protected:

@@ -1,12 +1,16 @@
 #include "Control.h"
 
 #include <climits>
+#include <cstdio>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
 #include "ChildWin.h"
+#include "ImgKit.h"
+#include "fDither.h"
+#include "fResize.h"
 
 TControlForm* ControlForm = nullptr;
 
@@ -21,6 +25,13 @@ const std::int32_t kBlue = 0xFF0000;
 // the date-seal scale (15249; the resolution written at registration differs).
 const int kNameScale = 26000;
 const int kDateScale = 15249;
+// Print scales of a bitmap seal, pixels per centimetre.
+const int kBitmapScaleName = 260;
+const int kBitmapScaleDate = 153;
+// Limits of the selection square that the size buttons keep.
+const int kSquareMin = 100;
+const int kSquareMax = 450;
+const int kSquareStep = 4;
 
 // Row heights of the panels.
 const int kEditHeight = 18;
@@ -236,8 +247,10 @@ TControlForm::TControlForm(cl::Application& app) : Form(app) {
 
   LayOutNamePanel();
   LayOutDatePanel();
+  LayOutBitmapPanel();
   Wire();
   TMDIChild::ControlPanelHook = [this](TMDIChild& window) { UpdateControlPanel(window); };
+  if (!ControlForm) ControlForm = this;
 }
 
 TControlForm::~TControlForm() {
@@ -263,7 +276,7 @@ void TControlForm::LayOutNamePanel() {
   Put(Button3, 124, y, 42, kButtonHeight + 1);
   y += kButtonHeight + 4;
   Put(TrackBar1, 56, y, 110, kTrackHeight + 2);
-  PlaceLabel(Label3, 6, y, kTrackHeight);
+  PlaceLabel(Label8, 6, y, kTrackHeight);
   y += kTrackHeight + 4;
   Label4.SetLeft(6);
   Label4.SetTop(y);
@@ -337,12 +350,12 @@ void TControlForm::LayOutDatePanel() {
     Put(smaller, 124, y, 42, kButtonHeight);
     y += kButtonHeight + 1;
   };
-  row(Label12, Edit5, 92, 74, kEditHeight);
-  row(Label13, Edit8, 92, 74, kEditHeight);
+  row(Label26, Edit5, 92, 74, kEditHeight);
+  row(Label27, Edit8, 92, 74, kEditHeight);
   buttons(Button4, Button5, Button6);
   under(Label14, TrackBar2);
   under(Label15, TrackBar5);
-  PlaceLabel(Label16, 6, y, kButtonHeight);
+  PlaceLabel(Label28, 6, y, kButtonHeight);
   Put(Button7, 46, y, 72, kButtonHeight);
   Put(Button18, 120, y, 22, kButtonHeight);
   Put(Button19, 144, y, 22, kButtonHeight);
@@ -438,6 +451,14 @@ void TControlForm::Wire() {
   sbColorD.OnClick = [this](cl::Object& s) { sbColorDClick(s); };
   RadioGroup6.OnClick = [this](cl::Object& s) { RadioGroup6Click(s); };
   RadioGroup10.OnClick = [this](cl::Object& s) { RadioGroup10Click(s); };
+
+  RadioGroup9.OnClick = [this](cl::Object& s) { RadioGroup9Click(s); };
+  Button11.OnClick = [this](cl::Object& s) { Button11Click(s); };
+  Button12.OnClick = [this](cl::Object& s) { Button12Click(s); };
+  Button15.OnClick = [this](cl::Object& s) { Button15Click(s); };
+  Button16.OnClick = [this](cl::Object& s) { Button16Click(s); };
+  Button13.OnClick = [this](cl::Object& s) { Button13Click(s); };
+  btUndo.OnClick = [this](cl::Object& s) { btUndoClick(s); };
 }
 
 // ---- frame ----
@@ -461,6 +482,10 @@ void TControlForm::UpdateControlPanel(TMDIChild& window) {
     ShowNameSettings(window);
   else if (window.Kind == KindDate)
     ShowDateSettings(window);
+  else if (window.Kind == KindBitmap) {
+    window.ShowBitmapSettings();
+    btUndo.SetEnabled(window.HasUndo);
+  }
 }
 
 // Collapsed, the palette is smaller than Windows' smallest captioned window; the palette's
@@ -1007,4 +1032,118 @@ void TControlForm::RadioGroup10Click(cl::Object&) {
     if (item >= 0) d->DateStamp.TwinRing = item;
     d->DrawDateStamp();
   }
+}
+
+// ---- bitmap panel ----
+
+void TControlForm::LayOutBitmapPanel() {
+  cl::Font title = Font();
+  title.Style = cl::FontUnderline;
+  Label3.SetFont(title);
+  cl::Font notice = Font();
+  notice.Style = cl::FontBold;
+  notice.Color = RGB(0, 0, 128);
+  Label16.SetFont(notice);
+  RadioGroup9.SetItems({"260ﾋﾟｸｾﾙ/cm ( =認印 )", "153ﾋﾟｸｾﾙ/cm ( =日付印 )"});
+  StaticText1.SetAlignment(cl::Alignment::Center);
+  MakeSunken(StaticText1);
+
+  PlaceLabel(Label3, 6, 3, 14);
+  int y = 20;
+  Put(RadioGroup9, 3, y, 163, kTwoRowGroup + 4);
+  y += kTwoRowGroup + 6;
+  Label16.SetLeft(8);
+  Label16.SetTop(y);
+  y += Label16.Height() + 4;
+  Put(Button11, 6, y, 76, kButtonHeight + 2);
+  Put(Button12, 87, y, 76, kButtonHeight + 2);
+  y += kButtonHeight + 7;
+  Put(StaticText1, 90, y, 41, kEditHeight);
+  PlaceLabel(Label12, 8, y, kEditHeight);
+  PlaceLabel(Label13, 135, y, kEditHeight);
+  y += kEditHeight + 6;
+  Put(Button15, 6, y, 157, kButtonHeight + 2);
+  y += kButtonHeight + 5;
+  Put(Button16, 6, y, 76, kButtonHeight + 2);
+  Put(Button13, 87, y, 76, kButtonHeight + 2);
+  y += kButtonHeight + 5;
+  Put(btUndo, 6, y, 157, kButtonHeight + 2);
+}
+
+std::string TControlForm::BitmapSizeText(int width) const {
+  const int scale = RadioGroup9.ItemIndex() == 0 ? kBitmapScaleName : kBitmapScaleDate;
+  const float value = static_cast<float>((static_cast<double>(width) + 1.0) / scale * 10.0);
+  char text[64];
+  std::snprintf(text, sizeof text, "%2.2f", static_cast<double>(value));
+  return text;
+}
+
+TMDIChild* TControlForm::EditableWindow() const {
+  if (!ChildForm || ChildForm->Updating) return nullptr;
+  return ChildForm;
+}
+
+void TControlForm::RadioGroup9Click(cl::Object&) {
+  if (TMDIChild* w = EditableWindow()) {
+    w->BmpResolution = RadioGroup9.ItemIndex();
+    w->ShowBitmapSize();
+  }
+}
+
+void TControlForm::StepSquare(int by) {
+  TMDIChild* w = EditableWindow();
+  if (!w) return;
+  int side = w->RectShape.Width() + by;
+  if (side > kSquareMax) side = kSquareMax;
+  if (side < kSquareMin) side = kSquareMin;
+  w->RectShape.SetBounds(w->RectShape.Left(), w->RectShape.Top(), side, side);
+  w->ShowBitmapSize();
+}
+
+void TControlForm::Button11Click(cl::Object&) { StepSquare(kSquareStep); }
+void TControlForm::Button12Click(cl::Object&) { StepSquare(-kSquareStep); }
+
+void TControlForm::Button15Click(cl::Object&) {
+  TMDIChild* w = EditableWindow();
+  if (!w) return;
+  w->SaveUndo();
+  // The cut works on a copy; the window always keeps a valid image, the copy when the cut
+  // yields nothing.
+  HGLOBAL source = ImgKitCopy(w->ImageHandle, "", "");
+  if (!source) return;
+  if (w->ImageHandle) ImgKitMemFree(w->ImageHandle);
+  w->ImageHandle = source;
+  const cl::Shape& square = w->RectShape;
+  HGLOBAL cut = ImgKitRectCut(source, "", "", square.Left(), square.Top(), square.Left() + square.Width() - 1,
+                              square.Top() + square.Height() - 1);
+  if (cut) {
+    w->ImageHandle = cut;
+    ImgKitMemFree(source);
+  }
+  ImgKitImageInfo(w->ImageHandle, &w->ImageInfo);
+  w->FitToImage();
+  w->ShowImage();
+  w->ResetSelection();
+}
+
+void TControlForm::Button16Click(cl::Object&) {
+  TMDIChild* w = EditableWindow();
+  if (!w || !DitherForm) return;
+  DitherForm->Prepare(*w);
+  cl::UI().ShowModal(*DitherForm);
+}
+
+void TControlForm::Button13Click(cl::Object&) {
+  TMDIChild* w = EditableWindow();
+  if (!w || !ResizeForm) return;
+  ResizeForm->Prepare(*w);
+  cl::UI().ShowModal(*ResizeForm);
+  ImgKitImageInfo(w->ImageHandle, &w->ImageInfo);
+  w->FitToImage();
+  w->ShowImage();
+  w->ResetSelection();
+}
+
+void TControlForm::btUndoClick(cl::Object&) {
+  if (TMDIChild* w = EditableWindow()) w->Undo();
 }

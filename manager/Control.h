@@ -25,7 +25,7 @@ class TControlForm : public cl::Form {
   cl::Button Button1{Panel1, "フォント変更"};
   cl::Button Button2{Panel1, "文字大"};
   cl::Button Button3{Panel1, "文字小"};
-  cl::Label Label3{Panel1, "文字間隔"};
+  cl::Label Label8{Panel1, "文字間隔"};
   cl::TrackBar TrackBar1{Panel1};
   cl::Label Label4{Panel1, "ﾌｫﾝﾄ位置微調整"};
   cl::TrackBar tbX{Panel1};
@@ -63,9 +63,9 @@ class TControlForm : public cl::Form {
   // ---- date seal ----
   cl::Panel Panel2{*this};
   cl::Label Label11{Panel2, "日付印の編集"};
-  cl::Label Label12{Panel2, "印上部の文字列"};
+  cl::Label Label26{Panel2, "印上部の文字列"};
   cl::Edit Edit5{Panel2};
-  cl::Label Label13{Panel2, "同上２行目"};
+  cl::Label Label27{Panel2, "同上２行目"};
   cl::Edit Edit8{Panel2};
   cl::Button Button4{Panel2, "フォント変更"};
   cl::Button Button5{Panel2, "文字大"};
@@ -74,7 +74,7 @@ class TControlForm : public cl::Form {
   cl::TrackBar TrackBar2{Panel2};
   cl::Label Label15{Panel2, "高さ位置微調整（１行目）"};
   cl::TrackBar TrackBar5{Panel2};
-  cl::Label Label16{Panel2, "日付部"};
+  cl::Label Label28{Panel2, "日付部"};
   cl::Button Button7{Panel2, "フォント変更"};
   cl::Button Button18{Panel2, "大"};
   cl::Button Button19{Panel2, "小"};
@@ -115,6 +115,18 @@ class TControlForm : public cl::Form {
 
   // ---- bitmap seal ----
   cl::Panel Panel3{*this};
+  cl::Label Label3{Panel3, "ビットマップ印の編集"};
+  cl::RadioGroup RadioGroup9{Panel3, "印刷解像度"};
+  cl::Label Label16{Panel3, "解像度は毎回設定が必要"};
+  cl::Button Button11{Panel3, "範囲拡大"};
+  cl::Button Button12{Panel3, "範囲縮小"};
+  cl::Label Label12{Panel3, "印刷時の大きさ"};
+  cl::StaticText StaticText1{Panel3};
+  cl::Label Label13{Panel3, "mm"};
+  cl::Button Button15{Panel3, "切り取り"};
+  cl::Button Button16{Panel3, "減色処理"};
+  cl::Button Button13{Panel3, "拡大・縮小"};
+  cl::Button btUndo{Panel3, "UNDO"};
 
   // Working fonts of the text blocks and the colours of the two seal kinds.
   cl::FontDialog FontDialog1;  // name seal
@@ -140,6 +152,8 @@ class TControlForm : public cl::Form {
   // The millimetre read-outs of the two size spinners.
   std::string NameSizeText() const;
   std::string DateSizeText() const;
+  // The bitmap panel's read-out of a square of that width at the chosen print scale.
+  std::string BitmapSizeText(int width) const;
 
   // Name panel.
   void Edit1Change(cl::Object& sender);
@@ -198,6 +212,15 @@ class TControlForm : public cl::Form {
   void RadioGroup6Click(cl::Object& sender);
   void RadioGroup10Click(cl::Object& sender);
 
+  // Bitmap panel.
+  void RadioGroup9Click(cl::Object& sender);
+  void Button11Click(cl::Object& sender);
+  void Button12Click(cl::Object& sender);
+  void Button15Click(cl::Object& sender);
+  void Button16Click(cl::Object& sender);
+  void Button13Click(cl::Object& sender);
+  void btUndoClick(cl::Object& sender);
+
  protected:
   LRESULT HandleMessage(UINT message, WPARAM w, LPARAM l) override;
 
@@ -206,6 +229,11 @@ class TControlForm : public cl::Form {
   TSealDocument* Editable() const;
   void LayOutNamePanel();
   void LayOutDatePanel();
+  void LayOutBitmapPanel();
+  // The window the bitmap panel may edit: none without a seal window or during a fill.
+  TMDIChild* EditableWindow() const;
+  // The selection square of the window made larger or smaller, within its limits.
+  void StepSquare(int by);
   void Wire();
 };
 
