@@ -257,7 +257,8 @@ TEST_F(BitmapEditing, ReadOutIsTheWidthPlusOneAtTheChosenScale) {
   w.BmpResolution = 0;
   w.RectShape.SetBounds(0, 0, 249, 249);
   w.ShowBitmapSize();
-  EXPECT_EQ(palette_->RadioGroup9.ItemIndex() == 0 ? "9.62" : "16.34", palette_->StaticText1.Caption());
+  ASSERT_EQ(1, palette_->RadioGroup9.ItemIndex());
+  EXPECT_EQ("16.34", palette_->StaticText1.Caption());
 }
 
 TEST_F(BitmapEditing, SizeButtonsStepByFourWithinTheLimitsButNotTheClient) {
