@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "Dib.h"
 #include "Pyk_date.h"
 #include "cl/dialogs.h"
 
@@ -506,6 +507,12 @@ namespace {
 const char kSaveError[] = "ﾌｧｲﾙ保存時にｴﾗｰが発生しました";
 const char kUnsupported[] = "ｻﾎﾟｰﾄされていないﾌｧｲﾙの種類です";
 const char kWrongFormat[] = "保存形式が違います";
+const char kJpegColours[] = "JPEG保存は24ﾋﾞｯﾄｶﾗｰまたは8ﾋﾞｯﾄｸﾞﾚｰ画像のみ可能です";
+const char kPasteError[] = "画像取込時にｴﾗｰが発生しました";
+const char kLoadingText[] = "画像読込中";
+
+// Side of the selection square on an image that is large enough.
+const int kSelectionSide = 250;
 
 void Message(const char* text) { cl::UI().MessageBox(text, kFileCaption, MB_OK); }
 
@@ -550,13 +557,18 @@ TMDIChild::TMDIChild(cl::Application& app) : cl::MDIChild(app) {
   SetClientSize(307, 217);
   Image1.SetAlign(cl::Align::Client);
   OnClose = [this](cl::Object& sender, cl::CloseAction& action) { FormClose(sender, action); };
+  // A yellow XOR frame that lets the mouse through to the image; shown by ResetSelection.
+  RectShape.SetBrushStyle(cl::BrushStyle::Clear);
+  RectShape.SetPenColor(RGB(255, 255, 0));
+  RectShape.SetPenMode(cl::PenMode::Xor);
+  RectShape.SetPenWidth(3);
+  RectShape.SetEnabled(false);
+  RectShape.Hide();
 }
 
 TMDIChild::~TMDIChild() {
-#if __has_include("ImgKit.h")
   if (ImageHandle) ImgKitMemFree(ImageHandle);
   if (HasUndo && UndoHandle) ImgKitMemFree(UndoHandle);
-#endif
   ImageHandle = nullptr;
   UndoHandle = nullptr;
 }
@@ -594,9 +606,115 @@ bool TMDIChild::LoadFromFile(const std::string& path) {
     UpdateControlPanel();
     return true;
   }
-  // Images (".bmp", ".jpg") are opened through the imaging kit.
+  if (ext == ".bmp" || ext == ".jpg") {
+    HGLOBAL image = ImgKitFileLoad(path.c_str(), kFileCaption, kLoadingText);
+    if (!image) {
+      Message(kReadError);
+      return false;
+    }
+    if (ImageHandle) ImgKitMemFree(ImageHandle);
+    ImageHandle = image;
+    ImgKitImageInfo(ImageHandle, &ImageInfo);
+    ConvertFullColour();
+    BmpResolution = 0;
+    FitToImage();
+    ShowImage();
+    FileName = path;
+    Kind = KindBitmap;
+    ResetSelection();
+    UpdateControlPanel();
+    return true;
+  }
   Message(kUnsupported);
   return false;
+}
+
+void TMDIChild::TakeResult(HGLOBAL result) {
+  // The same handle holds the result already; no result leaves the image as it was.
+  if (!result || result == ImageHandle) return;
+  HGLOBAL copy = ImgKitCopy(result, "", "");
+  ImgKitMemFree(ImageHandle);
+  if (copy) {
+    ImageHandle = copy;
+    ImgKitMemFree(result);
+  } else {
+    ImageHandle = result;
+  }
+}
+
+void TMDIChild::ConvertFullColour() {
+  if (ImageInfo.ColorType >= 6) TakeResult(ImgKitConvertColor(ImageHandle, 24, 0, 1, "", ""));
+}
+
+bool TMDIChild::SaveBmpFile(const std::string& path) {
+  return ImgKitBmpFileSave(path.c_str(), ImageHandle, "", "", 0) != 0;
+}
+
+bool TMDIChild::SaveJpegFile(const std::string& path) {
+  if (ImageInfo.ColorType < 4) {
+    Message(kJpegColours);
+    return false;
+  }
+  return ImgKitJpegFileSave(path.c_str(), ImageHandle, "", "", 80, 0) != 0;
+}
+
+void TMDIChild::ShowImage() {
+  const int n = ImgKitSystemPalette();
+  HGLOBAL shown = ImgKitCopy(ImageHandle, "", "");
+  if (!shown) {
+    // Nothing to show: an empty picture rather than the one of an older image.
+    Image1.Bitmap().Clear();
+    Refresh();
+    return;
+  }
+  int bits = 0;
+  if (ImageInfo.ColorType >= 3 && n == 16)
+    bits = 4;
+  else if (ImageInfo.ColorType >= 5 && n == 256)
+    bits = 8;
+  if (bits) {
+    HGLOBAL reduced = ImgKitConvertColor(shown, bits, 0, 1, "", "");
+    if (reduced && reduced != shown) {
+      ImgKitMemFree(shown);
+      shown = reduced;
+    }
+  }
+  {
+    TMDIB view(shown);
+    view.CopyToImage(Image1);
+    Refresh();
+  }
+  ImgKitMemFree(shown);
+}
+
+void TMDIChild::FitToImage() { SetView(ImageInfo.Width, ImageInfo.Height); }
+
+void TMDIChild::ResetSelection() {
+  int side = kSelectionSide;
+  const int w = Image1.Width(), h = Image1.Height();
+  if (w < kSelectionSide || h < kSelectionSide) side = w < h ? w : h;
+  RectShape.SetBounds((w - side) / 2, (h - side) / 2, side, side);
+  RectShape.Show();
+}
+
+bool TMDIChild::PasteFromClipboard() {
+  HGLOBAL image = ImgKitGetFromClipBrd(Handle());
+  if (!image) {
+    Message(kPasteError);
+    return false;
+  }
+  if (ImageHandle) ImgKitMemFree(ImageHandle);
+  ImageHandle = image;
+  ImgKitImageInfo(ImageHandle, &ImageInfo);
+  ConvertFullColour();
+  BmpResolution = 0;
+  FitToImage();
+  ShowImage();
+  FileName = "新規ビットマップ印";
+  Kind = KindBitmap;
+  ResetSelection();
+  UpdateControlPanel();
+  return true;
 }
 
 bool TMDIChild::SaveToFile(const std::string& path) {
@@ -606,8 +724,11 @@ bool TMDIChild::SaveToFile(const std::string& path) {
     written = WriteNameFile(path);
   } else if (ext == ".krd" && Kind == KindDate) {
     written = WriteDateFile(path);
+  } else if (ext == ".bmp" && Kind == KindBitmap) {
+    written = SaveBmpFile(path);
+  } else if (ext == ".jpg" && Kind == KindBitmap) {
+    written = SaveJpegFile(path);
   } else {
-    // Images (".bmp", ".jpg" of a bitmap seal) are written through the imaging kit.
     Message(kWrongFormat);
     return false;
   }

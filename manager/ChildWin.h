@@ -10,22 +10,11 @@
 
 #include "cl/bitmap.h"
 #include "cl/canvas.h"
+#include "cl/controls.h"
 #include "cl/form.h"
 #include "cl/registry.h"
 
-#if __has_include("ImgKit.h")
 #include "ImgKit.h"
-#else
-// Width, height and colour type of a kit image (as the imaging kit fills it).
-struct TImageInfo {
-  std::int32_t Width;
-  std::int32_t Height;
-  std::int32_t ColorType;  // 0 two colours, 1-2 sixteen, 3-4 256 (4 grey), 5-7 full colour
-  std::int32_t Reserved1;
-  std::int32_t Reserved2;
-};
-static_assert(sizeof(TImageInfo) == 20, "TImageInfo is five 32-bit integers");
-#endif
 
 // ---------------------------------------------------------------------------------------------
 // Seal records. Stored byte for byte in the seal files, so every offset is fixed.
@@ -319,6 +308,7 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   ~TMDIChild() override;
 
   cl::Image Image1{*this};  // fills the client area; the seal is drawn on its bitmap
+  cl::Shape RectShape{Image1};  // the selection square of a bitmap seal, in image pixels
 
   bool Moving = false;
   bool Resizing = false;
@@ -340,6 +330,18 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   bool SaveToFile(const std::string& path);
   // Lays out a name or date seal window, refills the palette and draws the seal.
   void Redraw();
+  // The two image writers of SaveToFile; false when the image cannot be written so.
+  bool SaveBmpFile(const std::string& path);
+  bool SaveJpegFile(const std::string& path);
+
+  // Shows ImageHandle in Image1, with fewer colours on a 16- or 256-colour display.
+  void ShowImage();
+  // View size = image size, then Image1 and the client area sized to it.
+  void FitToImage();
+  // The selection square: 250 pixels or the image's smaller side, centred, shown.
+  void ResetSelection();
+  // Makes this new window a bitmap seal from the clipboard; false after its message.
+  bool PasteFromClipboard();
   // Shows and fills the palette panel of this window's kind (through ControlPanelHook).
   void UpdateControlPanel();
 
@@ -362,6 +364,10 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
 
  private:
   void SetView(int width, int height);
+  // Replaces ImageHandle by the result of a kit operation that may give back its input.
+  void TakeResult(HGLOBAL result);
+  // ImageHandle converted to 24 bits when its colour type is 6 or 7 (16 or 32 bits).
+  void ConvertFullColour();
 };
 
 // The extension of a path's file name from its last dot, in lower case ("" when none).

@@ -401,6 +401,8 @@ void TMainForm::CopyItemClick(cl::Object&) {
 
 void TMainForm::PasteItemClick(cl::Object&) {
   if (!::IsClipboardFormatAvailable(CF_BITMAP)) return;
+  TMDIChild& child = CreateMDIChild("新規ビットマップ印");
+  if (!child.PasteFromClipboard()) child.Close();
   UpdateMenuItems(*this);
 }
 
