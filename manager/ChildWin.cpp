@@ -998,6 +998,7 @@ void WriteKiruneMarkedText(cl::Registry& reg, const std::string& name, const std
   reg.WriteString(name, text.empty() ? std::string("_") : text);
 }
 
+
 void WriteKiruneNumber(cl::Registry& reg, const std::string& name, std::int32_t value) {
   reg.WriteString(name, std::to_string(value));
 }
@@ -1088,64 +1089,106 @@ void ReadDateStampValues(cl::Registry& reg, TDateStamp& s, TDateStampEx& e) {
   e.DateNZ = ReadKiruneNumber(reg, "DateNZ");
 }
 
+namespace {
+
+// The encodings of the value kinds, as written.
+std::string MarkedText(const std::string& text) { return text.empty() ? std::string("_") : text; }
+std::string FlagText(bool set) { return set ? "1" : "0"; }
+// The Bold and Italic values of a style set, or none for a set with another member.
+bool StyleFlags(std::uint8_t set, bool& bold, bool& italic) {
+  if (set & ~(cl::FontBold | cl::FontItalic)) return false;
+  bold = (set & cl::FontBold) != 0;
+  italic = (set & cl::FontItalic) != 0;
+  return true;
+}
+
+void AddText(KiruneValues& v, const char* name, const std::string& text) { v.emplace_back(name, text); }
+void AddMarkedText(KiruneValues& v, const char* name, const std::string& text) { v.emplace_back(name, MarkedText(text)); }
+void AddNumber(KiruneValues& v, const char* name, std::int32_t value) { v.emplace_back(name, std::to_string(value)); }
+void AddFlag(KiruneValues& v, const char* name, bool set) { v.emplace_back(name, FlagText(set)); }
+void AddStyle(KiruneValues& v, const char* bold, const char* italic, std::uint8_t set) {
+  bool b, i;
+  if (!StyleFlags(set, b, i)) return;
+  AddFlag(v, bold, b);
+  AddFlag(v, italic, i);
+}
+
+void WriteValues(cl::Registry& reg, const KiruneValues& values) {
+  for (const auto& value : values) reg.WriteString(value.first, value.second);
+}
+
+}  // namespace
+
+KiruneValues NameStampValues(const TNameStamp& s, const TNameStampEx& e) {
+  KiruneValues v;
+  AddMarkedText(v, "Text1", FieldText(s.Text1));
+  AddMarkedText(v, "Text2", FieldText(s.Text2));
+  AddMarkedText(v, "Text3", FieldText(s.Text3));
+  AddMarkedText(v, "Text4", FieldText(s.Text4));
+  AddText(v, "FontName", FieldText(s.FontName));
+  AddNumber(v, "FontSize", s.FontSize);
+  AddNumber(v, "StampSize", s.StampSize);
+  AddNumber(v, "TextSpace", s.TextSpace);
+  AddNumber(v, "StampColor", s.StampColor);
+  AddNumber(v, "LineWidth", s.LineWidth);
+  AddNumber(v, "CircleParameter", s.CircleParameter);
+  AddNumber(v, "OffsetX", s.OffsetX);
+  AddNumber(v, "OffsetY", s.OffsetY);
+  AddNumber(v, "Resolution", s.Resolution);
+  AddStyle(v, "FontStyleBold", "FontStyleItalic", s.FontStyle);
+  AddNumber(v, "UseNameEX", e.UseNameEX);
+  AddMarkedText(v, "ExText1", FieldText(e.ExText1));
+  AddMarkedText(v, "ExText2", FieldText(e.ExText2));
+  AddMarkedText(v, "ExText3", FieldText(e.ExText3));
+  AddMarkedText(v, "ExText4", FieldText(e.ExText4));
+  AddText(v, "ExFontName", FieldText(e.ExFontName));
+  AddNumber(v, "ExFontSize", e.ExFontSize);
+  AddNumber(v, "ExTextSpace", e.ExTextSpace);
+  AddNumber(v, "ExOffsetX", e.ExOffsetX);
+  AddNumber(v, "ExOffsetY", e.ExOffsetY);
+  AddStyle(v, "ExFontStyleBold", "ExFontStyleItalic", e.ExFontStyle);
+  return v;
+}
+
+KiruneValues DateStampValues(const TDateStamp& s, const TDateStampEx& e) {
+  KiruneValues v;
+  AddMarkedText(v, "Text1", FieldText(s.Text1));
+  AddMarkedText(v, "Text2", FieldText(s.Text2));
+  AddText(v, "FontNameU", FieldText(s.FontNameU));
+  AddText(v, "FontNameM", FieldText(s.FontNameM));
+  AddText(v, "FontNameL", FieldText(s.FontNameL));
+  AddNumber(v, "FontSizeU", s.FontSizeU);
+  AddNumber(v, "FontSizeM", s.FontSizeM);
+  AddNumber(v, "FontSizeL", s.FontSizeL);
+  AddNumber(v, "StampSize", s.StampSize);
+  AddNumber(v, "StampColor", s.StampColor);
+  AddNumber(v, "LineWidth", s.LineWidth);
+  AddNumber(v, "SpaceM", s.SpaceM);
+  AddNumber(v, "PositionU", s.PositionU);
+  AddNumber(v, "PositionL", s.PositionL);
+  AddNumber(v, "Years", s.Years);
+  AddNumber(v, "TwinRing", s.TwinRing);  // before Header, unlike the reading order
+  AddText(v, "Header", FieldText(s.Header));
+  AddStyle(v, "FontStyleUBold", "FontStyleUItalic", s.FontStyleU);
+  AddStyle(v, "FontStyleMBold", "FontStyleMItalic", s.FontStyleM);
+  AddStyle(v, "FontStyleLBold", "FontStyleLItalic", s.FontStyleL);
+  AddMarkedText(v, "Text3", FieldText(e.Text3));
+  AddMarkedText(v, "Text4", FieldText(e.Text4));
+  AddNumber(v, "U_T2Space", e.U_T2Space);
+  AddNumber(v, "L_T2FontSize", e.L_T2FontSize);
+  AddNumber(v, "L_T2Space", e.L_T2Space);
+  AddMarkedText(v, "Text5", FieldText(e.Text5));
+  AddNumber(v, "L_T3Space", e.L_T3Space);
+  AddFlag(v, "DateNZ", e.DateNZ != 0);
+  return v;
+}
+
 void WriteNameStampValues(cl::Registry& reg, const TNameStamp& s, const TNameStampEx& e) {
-  WriteKiruneMarkedText(reg, "Text1", FieldText(s.Text1));
-  WriteKiruneMarkedText(reg, "Text2", FieldText(s.Text2));
-  WriteKiruneMarkedText(reg, "Text3", FieldText(s.Text3));
-  WriteKiruneMarkedText(reg, "Text4", FieldText(s.Text4));
-  WriteKiruneText(reg, "FontName", FieldText(s.FontName));
-  WriteKiruneNumber(reg, "FontSize", s.FontSize);
-  WriteKiruneNumber(reg, "StampSize", s.StampSize);
-  WriteKiruneNumber(reg, "TextSpace", s.TextSpace);
-  WriteKiruneNumber(reg, "StampColor", s.StampColor);
-  WriteKiruneNumber(reg, "LineWidth", s.LineWidth);
-  WriteKiruneNumber(reg, "CircleParameter", s.CircleParameter);
-  WriteKiruneNumber(reg, "OffsetX", s.OffsetX);
-  WriteKiruneNumber(reg, "OffsetY", s.OffsetY);
-  WriteKiruneNumber(reg, "Resolution", s.Resolution);
-  WriteKiruneStyle(reg, "FontStyleBold", "FontStyleItalic", s.FontStyle);
-  WriteKiruneNumber(reg, "UseNameEX", e.UseNameEX);
-  WriteKiruneMarkedText(reg, "ExText1", FieldText(e.ExText1));
-  WriteKiruneMarkedText(reg, "ExText2", FieldText(e.ExText2));
-  WriteKiruneMarkedText(reg, "ExText3", FieldText(e.ExText3));
-  WriteKiruneMarkedText(reg, "ExText4", FieldText(e.ExText4));
-  WriteKiruneText(reg, "ExFontName", FieldText(e.ExFontName));
-  WriteKiruneNumber(reg, "ExFontSize", e.ExFontSize);
-  WriteKiruneNumber(reg, "ExTextSpace", e.ExTextSpace);
-  WriteKiruneNumber(reg, "ExOffsetX", e.ExOffsetX);
-  WriteKiruneNumber(reg, "ExOffsetY", e.ExOffsetY);
-  WriteKiruneStyle(reg, "ExFontStyleBold", "ExFontStyleItalic", e.ExFontStyle);
+  WriteValues(reg, NameStampValues(s, e));
 }
 
 void WriteDateStampValues(cl::Registry& reg, const TDateStamp& s, const TDateStampEx& e) {
-  WriteKiruneMarkedText(reg, "Text1", FieldText(s.Text1));
-  WriteKiruneMarkedText(reg, "Text2", FieldText(s.Text2));
-  WriteKiruneText(reg, "FontNameU", FieldText(s.FontNameU));
-  WriteKiruneText(reg, "FontNameM", FieldText(s.FontNameM));
-  WriteKiruneText(reg, "FontNameL", FieldText(s.FontNameL));
-  WriteKiruneNumber(reg, "FontSizeU", s.FontSizeU);
-  WriteKiruneNumber(reg, "FontSizeM", s.FontSizeM);
-  WriteKiruneNumber(reg, "FontSizeL", s.FontSizeL);
-  WriteKiruneNumber(reg, "StampSize", s.StampSize);
-  WriteKiruneNumber(reg, "StampColor", s.StampColor);
-  WriteKiruneNumber(reg, "LineWidth", s.LineWidth);
-  WriteKiruneNumber(reg, "SpaceM", s.SpaceM);
-  WriteKiruneNumber(reg, "PositionU", s.PositionU);
-  WriteKiruneNumber(reg, "PositionL", s.PositionL);
-  WriteKiruneNumber(reg, "Years", s.Years);
-  WriteKiruneNumber(reg, "TwinRing", s.TwinRing);  // before Header, unlike the reading order
-  WriteKiruneText(reg, "Header", FieldText(s.Header));
-  WriteKiruneStyle(reg, "FontStyleUBold", "FontStyleUItalic", s.FontStyleU);
-  WriteKiruneStyle(reg, "FontStyleMBold", "FontStyleMItalic", s.FontStyleM);
-  WriteKiruneStyle(reg, "FontStyleLBold", "FontStyleLItalic", s.FontStyleL);
-  WriteKiruneMarkedText(reg, "Text3", FieldText(e.Text3));
-  WriteKiruneMarkedText(reg, "Text4", FieldText(e.Text4));
-  WriteKiruneNumber(reg, "U_T2Space", e.U_T2Space);
-  WriteKiruneNumber(reg, "L_T2FontSize", e.L_T2FontSize);
-  WriteKiruneNumber(reg, "L_T2Space", e.L_T2Space);
-  WriteKiruneMarkedText(reg, "Text5", FieldText(e.Text5));
-  WriteKiruneNumber(reg, "L_T3Space", e.L_T3Space);
-  WriteKiruneFlag(reg, "DateNZ", e.DateNZ != 0);
+  WriteValues(reg, DateStampValues(s, e));
 }
 
 std::string FileNameOf(const std::string& path) {

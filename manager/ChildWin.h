@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cl/bitmap.h"
@@ -415,6 +416,10 @@ void ReadNameStampValues(cl::Registry& reg, TNameStamp& stamp, TNameStampEx& ex)
 void ReadDateStampValues(cl::Registry& reg, TDateStamp& stamp, TDateStampEx& ex);
 void WriteNameStampValues(cl::Registry& reg, const TNameStamp& stamp, const TNameStampEx& ex);
 void WriteDateStampValues(cl::Registry& reg, const TDateStamp& stamp, const TDateStampEx& ex);
+// What those two write, name and text, in the order of writing.
+using KiruneValues = std::vector<std::pair<std::string, std::string>>;
+KiruneValues NameStampValues(const TNameStamp& stamp, const TNameStampEx& ex);
+KiruneValues DateStampValues(const TDateStamp& stamp, const TDateStampEx& ex);
 
 // The name that a bitmap seal is registered under: the last component of typed (after the last
 // "\", "/" or ":") with its extension replaced by ".bmp".
