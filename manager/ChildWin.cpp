@@ -5,12 +5,11 @@
 #include <limits>
 #include <memory>
 
+#include "BitmapSave.h"
 #include "Dib.h"
+#include "Main.h"
 #include "Pyk_date.h"
 #include "cl/dialogs.h"
-
-#include "BitmapSave.h"
-#include "Main.h"
 
 namespace {
 
@@ -997,7 +996,6 @@ void WriteKiruneText(cl::Registry& reg, const std::string& name, const std::stri
 void WriteKiruneMarkedText(cl::Registry& reg, const std::string& name, const std::string& text) {
   reg.WriteString(name, text.empty() ? std::string("_") : text);
 }
-
 
 void WriteKiruneNumber(cl::Registry& reg, const std::string& name, std::int32_t value) {
   reg.WriteString(name, std::to_string(value));
