@@ -970,6 +970,21 @@ std::int32_t KiruneNumber(const std::string& text) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
+namespace {
+
+// The encodings of the value kinds, as written.
+std::string MarkedText(const std::string& text) { return text.empty() ? std::string("_") : text; }
+std::string FlagText(bool set) { return set ? "1" : "0"; }
+// The Bold and Italic values of a style set, or none for a set with another member.
+bool StyleFlags(std::uint8_t set, bool& bold, bool& italic) {
+  if (set & ~(cl::FontBold | cl::FontItalic)) return false;
+  bold = (set & cl::FontBold) != 0;
+  italic = (set & cl::FontItalic) != 0;
+  return true;
+}
+
+}  // namespace
+
 std::string ReadKiruneText(cl::Registry& reg, const std::string& name) { return reg.ReadString(name); }
 
 std::string ReadKiruneMarkedText(cl::Registry& reg, const std::string& name) {
@@ -994,19 +1009,20 @@ void WriteKiruneText(cl::Registry& reg, const std::string& name, const std::stri
 }
 
 void WriteKiruneMarkedText(cl::Registry& reg, const std::string& name, const std::string& text) {
-  reg.WriteString(name, text.empty() ? std::string("_") : text);
+  reg.WriteString(name, MarkedText(text));
 }
 
 void WriteKiruneNumber(cl::Registry& reg, const std::string& name, std::int32_t value) {
   reg.WriteString(name, std::to_string(value));
 }
 
-void WriteKiruneFlag(cl::Registry& reg, const std::string& name, bool set) { reg.WriteString(name, set ? "1" : "0"); }
+void WriteKiruneFlag(cl::Registry& reg, const std::string& name, bool set) { reg.WriteString(name, FlagText(set)); }
 
 void WriteKiruneStyle(cl::Registry& reg, const std::string& bold, const std::string& italic, std::uint8_t set) {
-  if (set & ~(cl::FontBold | cl::FontItalic)) return;  // underline or strike-out: none of the four
-  WriteKiruneFlag(reg, bold, (set & cl::FontBold) != 0);
-  WriteKiruneFlag(reg, italic, (set & cl::FontItalic) != 0);
+  bool b, i;
+  if (!StyleFlags(set, b, i)) return;  // underline or strike-out: none of the four
+  WriteKiruneFlag(reg, bold, b);
+  WriteKiruneFlag(reg, italic, i);
 }
 
 void ReadNameStampValues(cl::Registry& reg, TNameStamp& s, TNameStampEx& e) {
@@ -1088,17 +1104,6 @@ void ReadDateStampValues(cl::Registry& reg, TDateStamp& s, TDateStampEx& e) {
 }
 
 namespace {
-
-// The encodings of the value kinds, as written.
-std::string MarkedText(const std::string& text) { return text.empty() ? std::string("_") : text; }
-std::string FlagText(bool set) { return set ? "1" : "0"; }
-// The Bold and Italic values of a style set, or none for a set with another member.
-bool StyleFlags(std::uint8_t set, bool& bold, bool& italic) {
-  if (set & ~(cl::FontBold | cl::FontItalic)) return false;
-  bold = (set & cl::FontBold) != 0;
-  italic = (set & cl::FontItalic) != 0;
-  return true;
-}
 
 void AddText(KiruneValues& v, const char* name, const std::string& text) { v.emplace_back(name, text); }
 void AddMarkedText(KiruneValues& v, const char* name, const std::string& text) { v.emplace_back(name, MarkedText(text)); }

@@ -315,6 +315,7 @@ TEST_F(Companion, AStyleSetWithAnotherMemberWritesNeitherFlag) {
 }
 
 TEST_F(Companion, RegisteredSealsComeBackAsTheSameRecords) {
+  SetDword("NameStamp", "StampSize", 5);  // registering replaces a value of another type
   TMDIChild& name = NewName();
   std::strcpy(name.NameStamp.Text3, "之");
   name.NameStamp.FontStyle = cl::FontBold;
@@ -323,6 +324,7 @@ TEST_F(Companion, RegisteredSealsComeBackAsTheSameRecords) {
   name.NameStamp.OffsetY = -33;
   ui_.ExpectMessageText("認印を登録しました", IDOK);
   Click(MainForm->mRegist);
+  EXPECT_EQ("117", Get("NameStamp", "StampSize"));
   Click(MainForm->mCurName);
   TMDIChild* back = Active();
   ASSERT_NE(&name, back);
@@ -612,6 +614,34 @@ TEST_F(Companion, ValuesAreReadInTheCompanionsOrder) {
   CheckReadingOrder("DateStamp", DateFields(), ui_, [&] { Click(MainForm->mCurDate); }, [&] { return Active(); });
   app_->ProcessMessages();
   EXPECT_EQ(0, Windows());
+}
+
+TEST(CompanionKey, EachValueKindWritesAndReadsBack) {
+  cl::Registry reg(HKEY_CURRENT_USER);
+  ASSERT_TRUE(OpenKiruneKey(reg, true, "Probe"));
+  WriteKiruneText(reg, "t", "");
+  WriteKiruneMarkedText(reg, "m", "");
+  WriteKiruneMarkedText(reg, "m2", "字");
+  WriteKiruneNumber(reg, "n", -2147483647 - 1);
+  WriteKiruneFlag(reg, "f", true);
+  WriteKiruneStyle(reg, "b", "i", cl::FontItalic);
+  WriteKiruneStyle(reg, "b2", "i2", cl::FontBold | cl::FontUnderline);
+  EXPECT_EQ("", reg.ReadString("t"));
+  EXPECT_TRUE(reg.ValueExists("t"));
+  EXPECT_EQ("_", reg.ReadString("m"));
+  EXPECT_EQ("", ReadKiruneMarkedText(reg, "m"));
+  EXPECT_EQ("字", ReadKiruneMarkedText(reg, "m2"));
+  EXPECT_EQ("-2147483648", reg.ReadString("n"));
+  EXPECT_EQ(INT32_MIN, ReadKiruneNumber(reg, "n"));
+  EXPECT_EQ("1", reg.ReadString("f"));
+  EXPECT_TRUE(ReadKiruneFlag(reg, "f"));
+  EXPECT_FALSE(ReadKiruneFlag(reg, "missing"));
+  EXPECT_EQ(0, ReadKiruneNumber(reg, "missing"));
+  EXPECT_EQ(cl::FontItalic, ReadKiruneStyle(reg, "b", "i"));
+  EXPECT_FALSE(reg.ValueExists("b2"));
+  EXPECT_FALSE(reg.ValueExists("i2"));
+  reg.CloseKey();
+  reg.DeleteKey("\\" + KeyPath("Probe"));
 }
 
 TEST(CompanionKey, OpensOneComponentAtATimeAndNeverFallsBack) {
