@@ -565,11 +565,19 @@ TMDIChild::TMDIChild(cl::Application& app) : cl::MDIChild(app) {
   RectShape.Hide();
 }
 
-TMDIChild::~TMDIChild() {
+TMDIChild::~TMDIChild() { ReleaseImages(); }
+
+void TMDIChild::ReleaseImages() {
   if (ImageHandle) ImgKitMemFree(ImageHandle);
   if (HasUndo && UndoHandle) ImgKitMemFree(UndoHandle);
   ImageHandle = nullptr;
   UndoHandle = nullptr;
+  HasUndo = false;
+}
+
+void TMDIChild::DestroyHandle() {
+  ReleaseImages();
+  cl::MDIChild::DestroyHandle();
 }
 
 void TMDIChild::FormClose(cl::Object&, cl::CloseAction& action) { action = cl::CloseAction::Free; }

@@ -358,6 +358,9 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   TFrameCacheCanvas FrameCanvas;  // what the seal is drawn through
 
  protected:
+  // The images go with the window: at exit every handle is destroyed before any form object,
+  // and the main window frees the kit when its own handle goes.
+  void DestroyHandle() override;
   cl::Canvas* ImageCanvas() override;
   int ImageWidth() const override;
   int ImageHeight() const override;
@@ -369,6 +372,8 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   void TakeResult(HGLOBAL result);
   // ImageHandle converted to 24 bits when its colour type is 6 or 7 (16 or 32 bits).
   void ConvertFullColour();
+  // Frees ImageHandle and, while HasUndo is set, UndoHandle.
+  void ReleaseImages();
 };
 
 // The extension of a path's file name from its last dot, in lower case ("" when none).

@@ -696,3 +696,44 @@ TEST_F(BitmapSeal, ClosingFreesTheImageAndTheUndoCopy) {
   EXPECT_EQ(live_, ImageKitLiveImages());
   EXPECT_EQ(nullptr, frame_->ActiveMDIChild());
 }
+
+namespace {
+
+std::vector<std::string>* g_progress = nullptr;
+
+// Records the caption and text of the kit's progress windows as they are made.
+LRESULT CALLBACK RecordProgress(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND && g_progress) {
+    const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
+    const char* cls = HIWORD(reinterpret_cast<ULONG_PTR>(cs->lpszClass)) ? cs->lpszClass : "";
+    if (std::string(cls) == "ImgKitProgress" || std::string(cls) == "STATIC")
+      g_progress->push_back(cs->lpszName ? cs->lpszName : "");
+  }
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+}  // namespace
+
+TEST_F(BitmapSeal, OnlyLoadingShowsTheKitsProgressWindow) {
+  ImageKitOverrideSystemPalette(256);  // the display's reduction runs too, and quietly
+  const std::string bmp = Bmp("p.bmp", Spec(40, 40, 32));
+  std::vector<std::string> shown;
+  g_progress = &shown;
+  HHOOK hook = ::SetWindowsHookExA(WH_CBT, RecordProgress, nullptr, ::GetCurrentThreadId());
+  ASSERT_NE(nullptr, hook);
+  TMDIChild& child = Open(bmp);  // loads, converts 32 to 24 bits, shows with 256 colours
+  const std::vector<std::string> load = shown;
+  shown.clear();
+  {
+    cl::ScriptedDialogs ui;
+    EXPECT_TRUE(child.SaveToFile(Path("q.bmp")));
+    EXPECT_TRUE(child.SaveToFile(Path("q.jpg")));
+  }
+  child.ShowImage();
+  const std::vector<std::string> rest = shown;
+  ::UnhookWindowsHookEx(hook);
+  g_progress = nullptr;
+  EXPECT_EQ((std::vector<std::string>{"霧音印影ＭＧＲ", "画像読込中"}), load);
+  EXPECT_TRUE(rest.empty());
+  Close(child);
+}
