@@ -156,11 +156,11 @@ class Companion : public ::testing::Test {
   }
   // A 24-bit BMP of w × h pixels.
   std::string Bmp(const std::string& name, int w, int h) {
-    bitmap_test::DibSpec spec;
-    spec.width = w;
-    spec.height = h;
+    bitmap_test::DibSpec layout;
+    layout.width = w;
+    layout.height = h;
     const std::string path = Path(name);
-    EXPECT_TRUE(bitmap_test::WriteBmp(path, bitmap_test::MakeDib(spec, [](int x, int y) {
+    EXPECT_TRUE(bitmap_test::WriteBmp(path, bitmap_test::MakeDib(layout, [](int x, int y) {
       return std::uint32_t(x * 7 + y * 0x10000);
     })));
     return path;
