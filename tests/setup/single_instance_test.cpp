@@ -158,6 +158,7 @@ TEST(SetupProgram, WithoutDescriptionTheWizardClosesWithoutQuestion) {
   ASSERT_TRUE(::CopyFileA("SETUP.EXE", tmp.File("prog\\SETUP.EXE").c_str(), FALSE));
   SetupProcess setup(tmp.Path(), tmp.File("prog\\SETUP.EXE"));
   ASSERT_TRUE(setup.Started());
+  ASSERT_NE(nullptr, setup.WaitForWindow("Tarsel! Setup 200x Version1.10β3(Build:0359)"));
   HWND wizard = setup.WaitForWindow("Tarsel! Setup 200x");
   ASSERT_NE(nullptr, wizard);
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
