@@ -357,9 +357,8 @@ std::string ReadEnvironment() {
   PathMacroValues[pmTmp] = (tmpLength == 0 || tmpLength >= MAX_PATH) ? ExeDir : AddPathDelim(tmp, "B");
 
   PathMacroValues[pmWin] = SystemFolder([](char* b, UINT n) { return ::GetWindowsDirectoryA(b, n); });
-  if (PathMacroValues[pmWin].empty()) fatal += "【致命的エラー  →  Windowsフォルダ取得失敗】\r";
   PathMacroValues[pmSys] = SystemFolder([](char* b, UINT n) { return ::GetSystemDirectoryA(b, n); });
-  if (PathMacroValues[pmSys].empty()) fatal += "【致命的エラー  →  WindowsSystemフォルダ取得失敗】\r";
+  fatal = FolderFatalText(PathMacroValues[pmWin], PathMacroValues[pmSys]);
 
   PathMacroValues[pmApp] = "(App)";
   PathMacroValues[pmPrg] = ProgramFilesFolder();
@@ -383,6 +382,13 @@ std::string ReadEnvironment() {
     PathMacroValues[pmCDsk] = PathMacroValues[pmDsk];
     PathMacroValues[pmCSup] = PathMacroValues[pmSup];
   }
+  return fatal;
+}
+
+std::string FolderFatalText(const std::string& win, const std::string& sys) {
+  std::string fatal;
+  if (win.empty()) fatal += "【致命的エラー  →  Windowsフォルダ取得失敗】\r";
+  if (sys.empty()) fatal += "【致命的エラー  →  WindowsSystemフォルダ取得失敗】\r";
   return fatal;
 }
 

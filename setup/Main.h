@@ -67,6 +67,8 @@ std::string FirstArgument();
 // PlatformId, ExeDir and the folder values of the path macros, from the system. Returns the
 // fatal lines for a Windows or system folder that could not be had (empty when all is well).
 std::string ReadEnvironment();
+// The fatal lines for a Windows or system folder that was not found (an empty value).
+std::string FolderFatalText(const std::string& win, const std::string& sys);
 // "UNSETUP" when the file-name part of the argument is exactly "UNSETUP.INI", else "SETUP".
 std::string SetupModeOf(const std::string& argument);
 // The text of the welcome page for a product name.

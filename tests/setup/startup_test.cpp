@@ -102,6 +102,20 @@ TEST(EnvironmentTest, FoldersOfTheSystemWithTrailingBackslash) {
     if (m != pmSet) EXPECT_EQ('\\', PathMacroValues[m].back()) << PathMacroNames[m];
 }
 
+TEST(EnvironmentTest, FatalLinesOfMissingFolders) {
+  const std::string winLine = "【致命的エラー  →  Windowsフォルダ取得失敗】\r";
+  const std::string sysLine = "【致命的エラー  →  WindowsSystemフォルダ取得失敗】\r";
+  struct {
+    const char* win;
+    const char* sys;
+    std::string fatal;
+  } cases[] = {{"C:\\WINDOWS\\", "C:\\WINDOWS\\SYSTEM\\", ""},
+               {"", "C:\\WINDOWS\\SYSTEM\\", winLine},
+               {"C:\\WINDOWS\\", "", sysLine},
+               {"", "", winLine + sysLine}};
+  for (const auto& c : cases) EXPECT_EQ(c.fatal, FolderFatalText(c.win, c.sys)) << c.win << "|" << c.sys;
+}
+
 TEST_F(StartUpTest, FirstActivationReadsTheSystemAndStartsOnce) {
   // The real start-up with a private temporary folder; no description lies next to the tests.
   char saved[MAX_PATH] = {};
