@@ -1,6 +1,7 @@
 // The installer and uninstaller: one copy at a time, four windows, the wizard inside the
 // background window, and the restart offer when a run asked for it.
 #include <windows.h>
+#include <objbase.h>
 
 #include "Back.h"
 #include "CusDlg.h"
@@ -11,6 +12,7 @@
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   HANDLE instance = ClaimSingleInstance();
   if (!instance) return 0;  // another installer or uninstaller runs: end silently
+  const bool com = SUCCEEDED(::CoInitialize(nullptr));  // for the shell link object of the shortcuts
   try {
     {
       cl::Application app;
@@ -25,6 +27,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   } catch (...) {
     cl::HandleException();
   }
+  if (com) ::CoUninitialize();
   ::CloseHandle(instance);
   return 0;
 }
