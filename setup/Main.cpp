@@ -599,19 +599,6 @@ bool IsFile(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// The text after the last "\" or ":" of a path, stepping over two-byte characters.
-std::string FileNamePart(const std::string& path) {
-  size_t start = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    if (IsLeadByte((unsigned char)path[i])) {
-      ++i;
-      continue;
-    }
-    if (path[i] == '\\' || path[i] == ':') start = i + 1;
-  }
-  return path.substr(start);
-}
-
 // The decimal value of a text; false when it is not a decimal integer of 32 bits.
 bool DecimalInt(const std::string& text, int& value) {
   size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
@@ -682,29 +669,6 @@ std::string ProgramFilesFolder() {
 
 void (*Delay)(DWORD milliseconds) = SleepFor;
 
-int CopyFileForce(const std::string& source, const std::string& target) {
-  if (IsFile(target)) ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  BOOL copied = ::CopyFileA(source.c_str(), target.c_str(), FALSE);
-  DWORD error = ::GetLastError();
-  if (IsFile(target)) ::SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_ARCHIVE);
-  return copied ? 0 : int(error);
-}
-
-bool ForceFolders(const std::string& path) {
-  std::string full = AddPathDelim(path, "B");
-  bool result = true;
-  int from = 1;
-  for (;;) {
-    int next = MBPosText("\\", MidStr(full, from));
-    if (next <= 0) break;
-    int end = from + next - 1;
-    std::string folder = LeftStr(full, end);
-    if (!FolderExists(folder)) result = ::CreateDirectoryA(folder.c_str(), nullptr) != FALSE;
-    from = end + 1;
-  }
-  return result;
-}
-
 std::string FirstArgument() { return __argc > 1 && __argv[1] ? std::string(__argv[1]) : std::string(); }
 
 std::string ReadEnvironment() {
@@ -716,7 +680,7 @@ std::string ReadEnvironment() {
   char exe[MAX_PATH] = {};
   ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
   std::string exePath = exe;
-  ExeDir = AddPathDelim(LeftStr(exePath, int(exePath.size() - FileNamePart(exePath).size())), "B");
+  ExeDir = AddPathDelim(FolderPart(exePath), "B");
 
   char tmp[MAX_PATH] = {};
   DWORD tmpLength = ::GetTempPathA(MAX_PATH, tmp);

@@ -120,10 +120,6 @@ std::string FolderFatalText(const std::string& win, const std::string& sys);
 std::string SetupModeOf(const std::string& argument);
 // The text of the welcome page for a product name.
 std::string WelcomeText(const std::string& program);
-// Copies over whatever is there; the target is left with the archive attribute only.
-int CopyFileForce(const std::string& source, const std::string& target);
-// Creates every missing folder of the chain; false when the last folder it made failed.
-bool ForceFolders(const std::string& path);
 
 // ---- The wizard --------------------------------------------------------------------------------
 class TfrmMain : public cl::Form {

@@ -28,17 +28,17 @@ class WizardDialogs : public cl::ScriptedDialogs {
   }
 };
 
-struct InstallerStateGuard {
+struct WizardStateGuard {
   std::string macros[PathMacroCount];
   std::string exeDir = ExeDir, workFolder = WorkFolder, workIni = WorkIni, mode = SetupMode, title = SetupTitle,
               unTitle = UnSetupTitle, message = MessageText, id = ProgramId;
   int platform = PlatformId, speed = SetupSpeed;
   bool flags[4] = {TitlePending, SelectTypePending, EulaPending, ReadmePending};
   void (*delay)(DWORD) = Delay;
-  InstallerStateGuard() {
+  WizardStateGuard() {
     for (int m = 0; m < PathMacroCount; ++m) macros[m] = PathMacroValues[m];
   }
-  ~InstallerStateGuard() {
+  ~WizardStateGuard() {
     for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = macros[m];
     ExeDir = exeDir, WorkFolder = workFolder, WorkIni = workIni, SetupMode = mode, SetupTitle = title;
     UnSetupTitle = unTitle, MessageText = message, ProgramId = id, PlatformId = platform, SetupSpeed = speed;
@@ -55,7 +55,7 @@ inline void RecordDelay(DWORD ms) { Delays().push_back(ms); }
 
 class StartUpTest : public ::testing::Test {
  protected:
-  InstallerStateGuard state;
+  WizardStateGuard state;
   WizardDialogs ui;
   std::unique_ptr<cl::Application> app;
   TfrmBack* b = nullptr;

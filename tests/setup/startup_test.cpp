@@ -57,7 +57,7 @@ TEST(SetupModeTest, ByTheFileNameOfTheArgument) {
 }
 
 TEST(EnvironmentTest, FoldersOfTheSystemWithTrailingBackslash) {
-  InstallerStateGuard state;
+  WizardStateGuard state;
   EXPECT_EQ("", ReadEnvironment());
   char buffer[MAX_PATH];
   ::GetWindowsDirectoryA(buffer, MAX_PATH);
