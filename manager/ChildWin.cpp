@@ -200,46 +200,46 @@ TSealDocument::TSealDocument() {
 
 TSealDocument::~TSealDocument() = default;
 
-bool TSealDocument::ReadNameFile(const std::string& path) {
+namespace {
+
+// Reads a main record and its extension block. False when the main record is incomplete (the
+// records are then untouched); an extension cut short reads as zero. closed tells whether the
+// file closed without an error.
+template <class Record, class Extension>
+bool ReadRecordPair(const std::string& path, Record& record, Extension& extension, bool& closed) {
   HANDLE file = OpenForReading(path);
   if (file == INVALID_HANDLE_VALUE) return false;
-  TNameStamp stamp;
-  if (!ReadExactly(file, &stamp, sizeof stamp)) {
+  Record main;
+  if (!ReadExactly(file, &main, sizeof main)) {
     ::CloseHandle(file);
     return false;
   }
-  NameStamp = stamp;
+  record = main;
+  Extension ext;
+  if (ReadExactly(file, &ext, sizeof ext))
+    extension = ext;
+  else
+    std::memset(&extension, 0, sizeof extension);
+  closed = ::CloseHandle(file) != 0;
+  return true;
+}
+
+}  // namespace
+
+bool TSealDocument::ReadNameFile(const std::string& path) {
+  bool closed = false;
+  if (!ReadRecordPair(path, NameStamp, NameStampEx, closed)) return false;
   FileName = path;
   Kind = KindName;
-  bool result = true;
-  TNameStampEx ex;
-  if (ReadExactly(file, &ex, sizeof ex))
-    NameStampEx = ex;
-  else
-    std::memset(&NameStampEx, 0, sizeof NameStampEx);
-  if (!::CloseHandle(file)) result = false;
-  return result;
+  return closed;
 }
 
 bool TSealDocument::ReadDateFile(const std::string& path) {
-  HANDLE file = OpenForReading(path);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  TDateStamp stamp;
-  if (!ReadExactly(file, &stamp, sizeof stamp)) {
-    ::CloseHandle(file);
-    return false;
-  }
-  DateStamp = stamp;
+  bool closed = false;
+  if (!ReadRecordPair(path, DateStamp, DateStampEx, closed)) return false;
   FileName = path;
   Kind = KindDate;
-  bool result = true;
-  TDateStampEx ex;
-  if (ReadExactly(file, &ex, sizeof ex))
-    DateStampEx = ex;
-  else
-    std::memset(&DateStampEx, 0, sizeof DateStampEx);
-  if (!::CloseHandle(file)) result = false;
-  return result;
+  return closed;
 }
 
 bool TSealDocument::ReadKiruneData(const std::string& path) {
