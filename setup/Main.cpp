@@ -981,3 +981,247 @@ void WriteUnSetupIni(const std::string& file, UnSetupRecord& record, const UnSet
 void WriteUnSetupProgramId(const std::string& file, const std::string& programId) {
   WriteIniString("ProgramID", "ID", programId, file);
 }
+
+// ================================================================================================
+// Setup run, first half.
+// ================================================================================================
+
+int FileAge(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (!::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !::FileTimeToDosDateTime(&local, &date, &time))
+    return -1;
+  return int((DWORD(date) << 16) | time);
+}
+
+std::string DrivePart(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':' && !IsLeadByte(static_cast<unsigned char>(path[0])))
+    return path.substr(0, 2);
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    // "\\server\share": up to the backslash after the share.
+    int slashes = 0;
+    size_t i = 2;
+    while (i < path.size()) {
+      const unsigned char c = static_cast<unsigned char>(path[i]);
+      if (IsLeadByte(c) && i + 1 < path.size()) {
+        i += 2;
+        continue;
+      }
+      if (c == '\\' && ++slashes == 2) break;
+      ++i;
+    }
+    return path.substr(0, i);
+  }
+  return std::string();
+}
+
+void SetupRun::Status(const std::string& text) {
+  if (Hooks.status) Hooks.status(text);
+}
+bool SetupRun::Aborted() { return Hooks.aborted && Hooks.aborted(); }
+void SetupRun::Pause() {
+  if (Hooks.pause) Hooks.pause();
+}
+
+void SetupRun::AddFailure(const std::string& kind, const std::string& path, const std::string& reason) {
+  FailureLog += FailureEntry(kind, path, reason);
+  ++FailureCount;
+}
+void SetupRun::AddFailure(const std::string& kind, const std::string& path, int code) {
+  AddFailure(kind, path, GetErrorText(code));
+}
+
+bool SetupRun::SourceSize(const std::string& path, long long& size) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = ::FindFirstFileA(path.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(h);
+  const int bytes = int(found.nFileSizeLow);  // the 32-bit size
+  if (bytes < 0) {
+    SizesKnown = false;
+    size = 0;
+  } else {
+    size = bytes == 0 ? 1 : bytes;
+  }
+  return true;
+}
+
+void SetupRun::ReadAssociations() {
+  RelatePairs = ReadRelatePairs(WorkIni);
+  Pause();
+}
+
+SetupRunResult SetupRun::CountSources() {
+  Status("セットアップに必要な容量を調べています．．．");
+  if (Aborted()) return srAborted;
+  Pause();
+  for (int n = 1;; ++n) {
+    const std::string value = ReadCopyFileValue(SetupType, n, WorkIni);
+    if (value.empty()) break;
+    ++EntryCount;
+    const std::string source = ExeDir + CountSourceName(value);
+    long long size = 0;
+    if (FileExists(source) && SourceSize(source, size))
+      TotalBytes += size;
+    else
+      SizesKnown = false;
+  }
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::CheckFreeSpace(const std::string& folderText) {
+  if (!SizesKnown) return srGoOn;
+  Status("ディスクの空き容量をチェックしています．．．");
+  const std::string drive = DrivePart(folderText);
+  long long freeBytes = -1;
+  bool ok = GetDiskFreeEx(drive, freeBytes);
+  if (!ok) ok = GetDiskFree(drive, freeBytes);
+  if (freeBytes <= TotalBytes) {
+    const std::string text =
+        ok ? std::string("ディスクの空き容量が不足しているため，エラーになる可能性があります．\r\n"
+                         "このままセットアップを続行しますか？")
+           : "ディスクの空き容量取得関数が失敗しました．\r\nセットアップに必要なディスク容量は " +
+                 std::to_string(TotalBytes) + " Byteです．\r\n空き容量があるようであれば，"
+                 "セットアップを続行してください．\r\n\r\nセットアップを続行しますか？";
+    if (MsgBox(text, "空き容量不足", 0x24) == IDNO) {
+      MsgBox("セットアップを続行できませんでした．", "セットアップ中止", 0x10);
+      return srStopped;
+    }
+  }
+  Pause();
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::PrepareInstallFolder(const std::string& folderText) {
+  Status("セットアップフォルダをチェックしています．．．");
+  if (Aborted()) return srAborted;
+  const std::string app = AddPathDelim(folderText, "B");
+  PathMacroValues[pmApp] = app;
+  if (!FolderExists(app)) {
+    bool made = false;
+    if (MsgBox(app + "\r\n\r\nこのフォルダは存在しません．作成してもよろしいですか？", "フォルダ作成", 0x24) == IDYES) {
+      made = ForceFolders(app);
+      if (!made)
+        MsgBox("セットアップフォルダの作成に失敗しました．\r\n\r\nプログラム作者へご報告ください．", "致命的エラー",
+               0x10);
+    }
+    if (!made) {
+      MsgBox("セットアップを続行できませんでした．", "セットアップ中止", 0x10);
+      return srStopped;
+    }
+  }
+  PathMacroValues[pmSet] = LeftStr(app, 2) + "\\";
+  UnSetupIniPath = app + "UNSETUP.INI";
+  return srGoOn;
+}
+
+void SetupRun::LoadEarlierInstallation() { LoadEarlierUnSetup(UnSetupIniPath, WorkFolder, Record); }
+
+SetupRunResult SetupRun::MakeFolders() {
+  for (int n = 1;; ++n) {
+    const std::string value = ReadIniString("MakeFolder", "Folder" + std::to_string(n), "", WorkIni);
+    if (value.empty()) break;
+    const std::string path = MakeFolderPath(value);
+    Status("フォルダを作成しています．．．\r\nCreating -> " + path);
+    if (Aborted()) return srAborted;
+    const BOOL created = ::CreateDirectoryA(path.c_str(), nullptr);
+    const int code = created ? 0 : int(::GetLastError());
+    if (created || code == ERROR_ALREADY_EXISTS)
+      AppendItem(Record.DeleteFolderList, path);
+    else
+      AddFailure("<Folder> ", path, code);
+    Pause();
+  }
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::CopyFiles() {
+  for (int n = 1;; ++n) {
+    const std::string value = ReadCopyFileValue(SetupType, n, WorkIni);
+    if (value.empty()) break;
+    const CopyFileItem item = ParseCopyFileEntry(ExpandMacros(value));
+    std::string source = item.source, destination = item.destination;
+    const std::string& options = item.options;
+    bool skipped = false;
+    if (item.diskChange) {
+      ++DiskNumber;
+      for (;;) {
+        if (MsgBox(std::to_string(DiskNumber) + "枚目のディスクに交換してください．", "ディスク交換", 0x41) ==
+            IDCANCEL) {
+          MsgBox("セットアップを続行できませんでした．", "致命的エラー", 0x10);
+          return srStopped;
+        }
+        if (FileExists(source)) break;
+      }
+    }
+    if (!FileExists(source)) {
+      Status("ファイルが存在しないためコピーをスキップしています．．．\r\nSkipping -> " + destination);
+      if (Aborted()) return srAborted;
+      AddFailure("<File> ", source, std::string("コピー元のファイルが見つかりません．\r\n"));
+      ++DoneCount;
+      skipped = true;
+    }
+    if (!skipped) {
+      const std::string keptName = FileNamePart(source);
+      if (item.compressed) {
+        const std::string r = ExpandLzFile(source, destination);
+        destination = GetToken(r, ",", 2);
+        source = GetToken(r, ",", 1);
+      }
+      Status("ファイルをコピーしています．．．\r\nCopying -> " + destination);
+      if (Aborted()) return srAborted;
+      bool copy = true;
+      if (FileExists(destination)) {
+        if (!OverWrite)
+          copy = MsgBox(destination + "\r\n\r\nこのファイルは既に存在します．\r\n上書きしてもよろしいですか？",
+                        "上書き確認", 0x24) != IDNO;
+        else
+          copy = FileAge(source) > FileAge(destination);
+      }
+      if (MBPosText("/S", options) > 0) UpdateSharedDllCount(destination, true);
+      if (MBPosText("/W", options) > 0) copy = false;
+      const int code = copy ? CopyFileForce(source, destination) : 0;
+      ++DoneCount;
+      if (MBPosText("/R", options) > 0 && FileExists(destination)) RegisterServer(destination, true);
+      if (code == 0) {
+        AppendItem(Record.DeleteFileList, destination + options);
+      } else if (code == ERROR_SHARING_VIOLATION) {
+        FilesLocked = true;
+        ReplaceFileAtReboot(source, destination);
+      } else {
+        AddFailure("<File> ", destination, code);
+      }
+      if (item.compressed) {
+        DeleteFileOp(source);
+        source = ExeDir + keptName;
+      }
+      if (SizesKnown) {
+        long long size = 0;
+        if (SourceSize(source, size)) {
+          CopiedBytes += size;
+        } else {
+          SizesKnown = false;
+          MsgBox("ファイルサイズの取得に失敗したため，進行状況の表示方法を変更します．", "内部エラー", 0x30);
+        }
+      }
+    }
+    long long position = 100;
+    if (SizesKnown && TotalBytes > 0)
+      position = CopiedBytes * 100 / TotalBytes;
+    else if (!SizesKnown && EntryCount > 0)
+      position = (long long)n * 100 / EntryCount;
+    if (position < 0) position = 0;
+    if (position > 100) position = 100;
+    if (Hooks.progress)
+      Hooks.progress(int(position), std::to_string(position) + "%(" + std::to_string(DoneCount) + "/" +
+                                        std::to_string(EntryCount) + ")");
+    if (Aborted()) return srAborted;
+    Pause();
+  }
+  AppendItem(Record.DeleteFileList, UnSetupIniPath);
+  return srGoOn;
+}

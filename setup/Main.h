@@ -254,3 +254,66 @@ void WriteUnSetupIni(const std::string& file, UnSetupRecord& record, const UnSet
                      const std::function<void(const std::string&)>& status = nullptr);
 // The last key of the file, written after the entry in the Windows list.
 void WriteUnSetupProgramId(const std::string& file, const std::string& programId);
+
+// ================================================================================================
+// Setup run, first half: associations, size count, free space, install folder, earlier
+// installation, folders and files. The wizard drives it through the hooks.
+// ================================================================================================
+
+// DOS date and time of a file's last write (local time) as a signed number; -1 when missing.
+int FileAge(const std::string& path);
+// Drive part of a path: "C:" or "\\server\share"; "" when it has none.
+std::string DrivePart(const std::string& path);
+
+struct SetupRunHooks {
+  std::function<void(const std::string&)> status;  // shows a status text and processes messages
+  std::function<bool()> aborted;                   // the abort test: true ends the run
+  std::function<void()> pause;                     // the pause between steps
+  // Progress of the files: bar position (0..100) and its text, then messages are processed.
+  std::function<void(int, const std::string&)> progress;
+};
+
+enum SetupRunResult {
+  srGoOn,     // the step is done
+  srAborted,  // the user aborted: return at once
+  srStopped   // the run stops early: the installer ends
+};
+
+class SetupRun {
+ public:
+  // Run state.
+  std::string SetupType = "1";
+  bool OverWrite = false;
+  bool SizesKnown = true;
+  int EntryCount = 0;
+  long long TotalBytes = 0;  // 64-bit, so that large products do not wrap
+  long long CopiedBytes = 0;
+  int DoneCount = 0;
+  int DiskNumber = 1;
+  int FailureCount = 0;
+  std::string FailureLog;
+  UnSetupRecord Record;
+  std::vector<RelatePair> RelatePairs;
+  std::string UnSetupIniPath;
+  SetupRunHooks Hooks;
+
+  void AddFailure(const std::string& kind, const std::string& path, const std::string& reason);
+  void AddFailure(const std::string& kind, const std::string& path, int code);
+
+  void ReadAssociations();  // Relate Name1..20 / File1..20 into RelatePairs
+  SetupRunResult CountSources();
+  // The free space of the drive of folderText against TotalBytes, when the sizes are known.
+  SetupRunResult CheckFreeSpace(const std::string& folderText);
+  // Sets (App), (Set) and UnSetupIniPath; makes the folder when the user agrees.
+  SetupRunResult PrepareInstallFolder(const std::string& folderText);
+  void LoadEarlierInstallation();  // the merge with an earlier UNSETUP.INI
+  SetupRunResult MakeFolders();
+  SetupRunResult CopyFiles();
+
+ private:
+  void Status(const std::string& text);
+  bool Aborted();
+  void Pause();
+  // Size of a source by a directory search; false when it is not found.
+  bool SourceSize(const std::string& path, long long& size);
+};
