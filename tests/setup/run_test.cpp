@@ -301,3 +301,26 @@ TEST_F(RunFixture, AssociationsAreRead) {
   ASSERT_EQ(1u, run.RelatePairs.size());
   EXPECT_EQ("abc", run.RelatePairs[0].name);
 }
+
+TEST_F(RunFixture, LockedDestinationIsReplacedAtRestartAndNotRecorded) {
+  TempFolder win;
+  PathMacroValues[pmWin] = win.Path();
+  PlatformId = 0;  // only the restart copy is made
+  src.Write("USED.DLL", "new");
+  src.Write("FREE.DLL", "free");
+  app.Write("USED.DLL", "old");
+  Description("[CopyFile]\r\nFile1=(App)\\USED.DLL\r\nFile2=(App)\\FREE.DLL\r\n");
+  run.OverWrite = true;
+  SetAge(app.File("USED.DLL"), 2000);
+  {
+    HANDLE held = ::CreateFileA(app.File("USED.DLL").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, held);
+    EXPECT_EQ(srGoOn, run.CopyFiles());
+    ::CloseHandle(held);
+  }
+  EXPECT_TRUE(FilesLocked);
+  EXPECT_EQ("new", win.Read("TSTMP1.TMP"));
+  EXPECT_EQ("old", Installed("USED.DLL"));
+  EXPECT_EQ(0, run.FailureCount);
+  EXPECT_EQ(app.File("FREE.DLL") + "||", run.Record.DeleteFileList);
+}
