@@ -174,7 +174,8 @@ struct RegistryItem {
   std::string text;       // REG_SZ / REG_EXPAND_SZ data
   DWORD number = 0;       // REG_DWORD / REG_BINARY data
 };
-// Splits a key value into token and path the way Registry and DeleteRegistry write it.
+// Splits a Registry Key<n> value into token and path: a token when the first character is "("
+// or the seventh is ")".
 void SplitRegistryKey(const std::string& key, std::string& token, std::string& path);
 // A Delphi-style integer: optional sign, decimal, or "$" and hexadecimal. false when it is none.
 bool TextToInt(const std::string& text, int& value);

@@ -208,6 +208,19 @@ TEST(UnSetupIni, EarlierInstallationMerged) {
       {"UnSetupOption", "CheckBox", "<missing>"},  // the new description has no options
       {"ProgramID", "ID", "EXAMPLE"},
   });
+  // Read back the way the uninstall run walks it.
+  EXPECT_EQ((std::vector<std::string>{"c:\\app\\a.txt", "C:\\APP\\EXAMPLE.DLL,/R/S", file, "C:\\APP\\B.TXT"}),
+            ReadNumberedList("DeleteFile", "File", file));
+  EXPECT_EQ((std::vector<std::string>{"txt,txtfile"}), ReadNumberedList("RestoreRelate", "Key", file));
+}
+
+TEST(UnSetupIni, LoadingLeavesTheEarlierFileAsItWas) {
+  TempFolder app, work;
+  const std::string content = "[DeleteFile]\r\nFile1=C:\\A\r\n[RestoreRelate]\r\nKey1=abc,\r\n";
+  app.Write("UNSETUP.INI", content);
+  UnSetupRecord r;
+  LoadEarlierUnSetup(app.File("UNSETUP.INI"), work.Path(), r);
+  EXPECT_EQ(content, app.Read("UNSETUP.INI"));
 }
 
 TEST(UnSetupIni, NoEarlierInstallation) {
