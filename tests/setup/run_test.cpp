@@ -324,3 +324,30 @@ TEST_F(RunFixture, LockedDestinationIsReplacedAtRestartAndNotRecorded) {
   EXPECT_EQ(0, run.FailureCount);
   EXPECT_EQ(app.File("FREE.DLL") + "||", run.Record.DeleteFileList);
 }
+
+TEST_F(RunFixture, SharedCountsRiseBeforeTheCopyButNotForMissingSources) {
+  src.Write("DECL.DLL", "new");
+  app.Write("DECL.DLL", "old");
+  Description("[CopyFile]\r\nFile1=(App)\\MISS.DLL,/S\r\nFile2=(App)\\DECL.DLL,/S\r\n");
+  cl::ScriptedDialogs dialogs;
+  dialogs.ExpectMessageText(app.File("DECL.DLL") + "\r\n\r\nこのファイルは既に存在します．\r\n上書きしてもよろしいですか？",
+                            IDNO);
+  ASSERT_EQ(srGoOn, run.CopyFiles());
+  EXPECT_EQ(0, GetSharedDllCount(app.File("MISS.DLL")));
+  EXPECT_EQ(2, GetSharedDllCount(app.File("DECL.DLL")));  // the file there already counts as one user
+  EXPECT_EQ("old", Installed("DECL.DLL"));
+  EXPECT_EQ(app.File("DECL.DLL") + ",/S||", run.Record.DeleteFileList);
+  UpdateSharedDllCount(app.File("DECL.DLL"), false);
+  UpdateSharedDllCount(app.File("DECL.DLL"), false);
+  EXPECT_EQ(0, GetSharedDllCount(app.File("DECL.DLL")));
+}
+
+TEST_F(RunFixture, LowerCaseDiskChangeIsPartOfThePathAndTheCopyFails) {
+  src.Write("A.TXT", "a");
+  Description("[CopyFile]\r\nFile1=(dch)(App)\\A.TXT\r\n");
+  cl::ScriptedDialogs dialogs;  // no disk question
+  ASSERT_EQ(srGoOn, run.CopyFiles());
+  EXPECT_EQ(1, run.FailureCount);
+  EXPECT_EQ(0u, run.FailureLog.find("<File> (dch)" + app.File("A.TXT") + "\r\n")) << run.FailureLog;
+  EXPECT_EQ("|", run.Record.DeleteFileList);
+}
