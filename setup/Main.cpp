@@ -857,12 +857,16 @@ ExecuteItem ReadExecuteFile(const std::string& file) {
   return item;
 }
 
+// An empty value counts as missing: an empty subkey would name the Uninstall key itself, whose
+// removal at uninstall would take every other program's entry with it.
 std::string ReadUnSetupKey(const std::string& file, const std::string& unsetupTitle) {
-  return ReadIniString("Title", "UnSetupKey", unsetupTitle, file);
+  const std::string key = ReadIniString("Title", "UnSetupKey", "", file);
+  return key.empty() ? unsetupTitle : key;
 }
 
 std::string ReadUnSetupDisplay(const std::string& file, const std::string& unsetupTitle) {
-  return ReadIniString("Title", "UnSetupDisplay", ReadUnSetupKey(file, unsetupTitle), file);
+  const std::string display = ReadIniString("Title", "UnSetupDisplay", "", file);
+  return display.empty() ? ReadUnSetupKey(file, unsetupTitle) : display;
 }
 
 std::string UninstallKeyPath(const std::string& subkey) {
@@ -901,10 +905,10 @@ bool AddRestoreSlot(UnSetupRecord& record, const std::string& ext, const std::st
 
 void LoadEarlierUnSetup(const std::string& unsetupIni, const std::string& workFolder, UnSetupRecord& record) {
   const std::string copy = workFolder + "UNSETUPB.INI";
-  if (FileExists(unsetupIni)) CopyFileForce(unsetupIni, copy);
+  if (!FileExists(unsetupIni)) return;  // no earlier installation: everything stays empty
+  CopyFileForce(unsetupIni, copy);
   for (int n = 1; n <= RestoreSlotCount; ++n)
     AddLoadedRestoreSlot(record, ReadIniString("RestoreRelate", "Key" + std::to_string(n), "", unsetupIni));
-  if (!FileExists(copy)) return;
   const struct {
     std::string UnSetupRecord::*list;
     const char* section;

@@ -331,6 +331,8 @@ TEST_F(Lists, UninstallEntryNamesAndDefaults) {
       {"[Title]\r\nUnSetupKey=EXAMPLE\r\n", "EXAMPLE", "EXAMPLE"},
       {"[Title]\r\nUnSetupKey=EXAMPLE\r\nUnSetupDisplay=例のプログラム\r\n", "EXAMPLE", "例のプログラム"},
       {"[Title]\r\nUnSetupDisplay=Shown\r\n", "Example 1.0", "Shown"},
+      // Empty values are taken as missing: the key never names the Uninstall key itself.
+      {"[Title]\r\nUnSetupKey=\r\nUnSetupDisplay=\r\n", "Example 1.0", "Example 1.0"},
   };
   for (const auto& c : cases) {
     const std::string ini = Ini(c.content);

@@ -224,14 +224,20 @@ TEST(UnSetupIni, LoadingLeavesTheEarlierFileAsItWas) {
 }
 
 TEST(UnSetupIni, NoEarlierInstallation) {
-  TempFolder app, work;
+  TempFolder app, work, other;
+  {
+    UnSetupRecord r;
+    LoadEarlierUnSetup(app.File("UNSETUP.INI"), work.Path(), r);
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(work.File("UNSETUPB.INI").c_str()));
+    EXPECT_TRUE(r.DeleteFolderList.empty() && r.DeleteFileList.empty() && r.DeleteShortCutList.empty() &&
+                r.DeleteRegistryList.empty() && r.AddDeleteFileList.empty());
+    for (const std::string& slot : r.RestoreSlots) EXPECT_EQ("", slot);
+  }
+  // A copy left in the work folder is no earlier installation of this folder.
+  other.Write("UNSETUPB.INI", "[DeleteFile]\r\nFile1=C:\\STALE.TXT\r\n");
   UnSetupRecord r;
-  LoadEarlierUnSetup(app.File("UNSETUP.INI"), work.Path(), r);
-  EXPECT_EQ("", work.Read("UNSETUPB.INI"));
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesA(work.File("UNSETUPB.INI").c_str()));
-  EXPECT_TRUE(r.DeleteFolderList.empty() && r.DeleteFileList.empty() && r.DeleteShortCutList.empty() &&
-              r.DeleteRegistryList.empty() && r.AddDeleteFileList.empty());
-  for (const std::string& slot : r.RestoreSlots) EXPECT_EQ("", slot);
+  LoadEarlierUnSetup(app.File("UNSETUP.INI"), other.Path(), r);
+  EXPECT_TRUE(r.DeleteFileList.empty());
 }
 
 TEST(UnSetupIni, ListsOfAnEarlierFileStopAtGapsButSlotsDoNot) {
