@@ -1229,3 +1229,24 @@ SetupRunResult SetupRun::CopyFiles() {
   AppendItem(Record.DeleteFileList, UnSetupIniPath);
   return srGoOn;
 }
+
+SetupRunResult SetupRun::PrepareAndCopy(const std::string& folderText) {
+  RebootNeeded = false;
+  FilesLocked = false;
+  Status("セットアップを開始します．．．");
+  if (Hooks.wait) Hooks.wait(1000);
+  Status("セットアップの情報を作成しています．．．");
+  ReadAssociations();
+  SetupRunResult r = CountSources();
+  if (r == srGoOn) r = CheckFreeSpace(folderText);
+  if (r == srGoOn) r = PrepareInstallFolder(folderText);
+  if (r != srGoOn) return r;
+  LoadEarlierInstallation();
+  if (Hooks.abortEnabled) Hooks.abortEnabled(true);
+  r = MakeFolders();
+  if (r != srGoOn) return r;
+  if (Hooks.progressShown) Hooks.progressShown(true);
+  r = CopyFiles();
+  if (r == srGoOn && Hooks.progressShown) Hooks.progressShown(false);
+  return r;
+}

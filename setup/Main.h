@@ -272,6 +272,9 @@ struct SetupRunHooks {
   std::function<void()> pause;                     // the pause between steps
   // Progress of the files: bar position (0..100) and its text, then messages are processed.
   std::function<void(int, const std::string&)> progress;
+  std::function<void(int)> wait;                   // a fixed wait in milliseconds
+  std::function<void(bool)> abortEnabled;          // the progress window's abort button
+  std::function<void(bool)> progressShown;         // the progress frame of the file phase
 };
 
 enum SetupRunResult {
@@ -310,6 +313,9 @@ class SetupRun {
   void LoadEarlierInstallation();  // the merge with an earlier UNSETUP.INI
   SetupRunResult MakeFolders();
   SetupRunResult CopyFiles();
+  // The steps above in their order, from the opening status texts to the last file, for the
+  // folder typed in the wizard. Clears RebootNeeded and FilesLocked first.
+  SetupRunResult PrepareAndCopy(const std::string& folderText);
 
  private:
   void Status(const std::string& text);

@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "Main.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 #include "uIniFile.h"
+#include "uStrOp.h"
 
 namespace {
 
@@ -350,4 +353,48 @@ TEST_F(RunFixture, LowerCaseDiskChangeIsPartOfThePathAndTheCopyFails) {
   EXPECT_EQ(1, run.FailureCount);
   EXPECT_EQ(0u, run.FailureLog.find("<File> (dch)" + app.File("A.TXT") + "\r\n")) << run.FailureLog;
   EXPECT_EQ("|", run.Record.DeleteFileList);
+}
+
+TEST_F(RunFixture, PreparationAndCopyingInTheirOrder) {
+  src.Write("A.TXT", "a");
+  app.Write("UNSETUP.INI", "[DeleteFile]\r\nFile1=" + app.File("OLD.TXT") + "\r\n[RestoreRelate]\r\nKey1=abc,\r\n");
+  Description("[Relate]\r\nName1=abc\r\nFile1=open,(App)\\A.EXE\r\n[MakeFolder]\r\nFolder1=(App)DATA\r\n"
+              "[CopyFile]\r\nFile1=(App)DATA\\A.TXT\r\n");
+  std::vector<std::string> events;
+  run.Hooks.status = [&](const std::string& s) { events.push_back(s.substr(0, s.find('\r'))); };
+  run.Hooks.wait = [&](int ms) { events.push_back("wait " + std::to_string(ms)); };
+  run.Hooks.abortEnabled = [&](bool on) { events.push_back(on ? "abort on" : "abort off"); };
+  run.Hooks.progressShown = [&](bool on) { events.push_back(on ? "frame on" : "frame off"); };
+  RebootNeeded = FilesLocked = true;
+  cl::ScriptedDialogs dialogs;
+  ASSERT_EQ(srGoOn, run.PrepareAndCopy(app.Path()));
+  RebootNeeded = false;
+  EXPECT_FALSE(FilesLocked);
+  EXPECT_EQ((std::vector<std::string>{
+                "セットアップを開始します．．．", "wait 1000", "セットアップの情報を作成しています．．．",
+                "セットアップに必要な容量を調べています．．．", "ディスクの空き容量をチェックしています．．．",
+                "セットアップフォルダをチェックしています．．．", "abort on", "フォルダを作成しています．．．",
+                "frame on", "ファイルをコピーしています．．．", "frame off"}),
+            events);
+  EXPECT_EQ(1u, run.RelatePairs.size());
+  EXPECT_EQ("a", app.Read("DATA\\A.TXT"));
+  EXPECT_EQ("abc,", run.Record.RestoreSlots[0]);
+  EXPECT_EQ(app.File("DATA\\"), GetToken(run.Record.DeleteFolderList, "|", 1));
+  EXPECT_EQ(app.File("OLD.TXT") + "|" + app.File("DATA\\A.TXT") + "|" + app.File("UNSETUP.INI") + "|",
+            run.Record.DeleteFileList);
+}
+
+TEST_F(RunFixture, EarlyStopDoesNothingMore) {
+  src.Write("A.TXT", "a");
+  Description("[MakeFolder]\r\nFolder1=(App)DATA\r\n[CopyFile]\r\nFile1=(App)DATA\\A.TXT\r\n");
+  const std::string folder = app.Path() + "Missing\\";
+  cl::ScriptedDialogs dialogs;
+  dialogs.ExpectMessageText(folder + "\r\n\r\nこのフォルダは存在しません．作成してもよろしいですか？", IDNO);
+  dialogs.ExpectMessageText(kCannotGoOn, IDOK);
+  bool abortOn = false;
+  run.Hooks.abortEnabled = [&](bool on) { abortOn = on; };
+  EXPECT_EQ(srStopped, run.PrepareAndCopy(folder));
+  EXPECT_FALSE(abortOn);
+  EXPECT_TRUE(run.Record.DeleteFolderList.empty());
+  EXPECT_FALSE(FolderExists(folder + "DATA"));
 }
