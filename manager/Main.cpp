@@ -176,6 +176,9 @@ TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
   KiruneFindDialog.FileName = "kirune.exe";
   KiruneFindDialog.Filter = "霧音印鑑 (kirune.exe)|kirune.exe";
   KiruneFindDialog.Options = cl::ofHideReadOnly | cl::ofNoChangeDir | cl::ofPathMustExist | cl::ofFileMustExist;
+  OpenDatDialog.FileName = "kirune.dat";
+  OpenDatDialog.Filter = "霧音印鑑旧データ|kirune.dat";
+  OpenDatDialog.Options = cl::ofHideReadOnly | cl::ofNoChangeDir | cl::ofPathMustExist | cl::ofFileMustExist;
 
   // Wiring last, so that the values above fire nothing.
   FileNewItem.OnClick = [this](cl::Object& s) { FileNewItemClick(s); };
@@ -191,6 +194,11 @@ TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
   PasteItem.OnClick = [this](cl::Object& s) { PasteItemClick(s); };
   mReplica.OnClick = [this](cl::Object& s) { mReplicaClick(s); };
   mRegist.OnClick = [this](cl::Object& s) { mRegistClick(s); };
+  mCurName.OnClick = [this](cl::Object& s) { mCurNameClick(s); };
+  mCurDate.OnClick = [this](cl::Object& s) { mCurDateClick(s); };
+  mCurBitmap.OnClick = [this](cl::Object& s) { mCurBitmapClick(s); };
+  m08Name.OnClick = [this](cl::Object& s) { m08NameClick(s); };
+  m08Date.OnClick = [this](cl::Object& s) { m08DateClick(s); };
   WindowCascadeItem.OnClick = [this](cl::Object& s) { WindowCascadeItemClick(s); };
   WindowTileItem.OnClick = [this](cl::Object& s) { WindowTileItemClick(s); };
   WindowArrangeItem.OnClick = [this](cl::Object& s) { WindowArrangeItemClick(s); };
@@ -419,7 +427,108 @@ void TMainForm::mReplicaClick(cl::Object&) {
 
 // ---- companion commands ----
 
-void TMainForm::mRegistClick(cl::Object&) {}
+void TMainForm::mRegistClick(cl::Object&) {
+  TMDIChild* w = ActiveSealWindow();
+  if (!w) return;
+  switch (w->Kind) {
+    case 1: w->RegisterNameStamp(); break;
+    case 2: w->RegisterDateStamp(); break;
+    case 3: w->RegisterBitmapStamp(); break;
+    default: break;
+  }
+}
+
+namespace {
+
+const char kKiruneCaption[] = "霧音印影MGR";
+const char kNoBitmapSeal[] = "ビットマップ印は登録されていません";
+// Longest path of the current bitmap seal, its NUL aside.
+const size_t kMaxBitmapPath = 1023;
+
+}  // namespace
+
+void TMainForm::mCurNameClick(cl::Object&) {
+  TMDIChild& child = CreateMDIChild(kNewNameCaption);
+  child.Kind = 1;
+  try {
+    {
+      cl::Registry reg(HKEY_CURRENT_USER);
+      RequireKiruneKey(reg, true, "NameStamp");
+      ReadNameStampValues(reg, child.NameStamp, child.NameStampEx);
+    }
+    child.Redraw();
+  } catch (const cl::RegistryError&) {
+    // Shown like every error of a command; the window keeps the fields read so far.
+    cl::HandleException();
+  }
+}
+
+void TMainForm::mCurDateClick(cl::Object&) {
+  TMDIChild& child = CreateMDIChild(kNewDateCaption);
+  child.Kind = 2;
+  try {
+    {
+      cl::Registry reg(HKEY_CURRENT_USER);
+      RequireKiruneKey(reg, true, "DateStamp");
+      ReadDateStampValues(reg, child.DateStamp, child.DateStampEx);
+    }
+    child.Redraw();
+  } catch (const cl::RegistryError&) {
+    cl::HandleException();
+  }
+}
+
+void TMainForm::mCurBitmapClick(cl::Object&) {
+  std::string value;
+  try {
+    cl::Registry reg(HKEY_CURRENT_USER);
+    if (!OpenKiruneKey(reg, false)) return;
+    value = ReadKiruneText(reg, "Bitmap1");
+  } catch (const cl::RegistryError&) {
+    cl::HandleException();
+    return;
+  }
+  if (value == "0") {
+    cl::UI().MessageBox(kNoBitmapSeal, kKiruneCaption, MB_OK);
+    return;
+  }
+  const std::string path = KiruneFolder + "\\" + value;
+  const DWORD attributes = ::GetFileAttributesA(path.c_str());
+  if (path.size() > kMaxBitmapPath || attributes == INVALID_FILE_ATTRIBUTES ||
+      (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    cl::UI().MessageBox(kNoBitmapSeal, kKiruneCaption, MB_OK);
+    return;
+  }
+  TMDIChild& child = CreateMDIChild(kNewBitmapCaption);
+  if (!child.LoadFromFile(path)) child.Close();
+  // The new window was activated before it held its image: the commands follow its kind now.
+  UpdateMenuItems(*this);
+}
+
+namespace {
+
+// Opens the name or date seal of the companion's old data file in a new window.
+void ImportKiruneData(TMainForm& form, int kind) {
+  if (!cl::UI().ExecuteOpen(form.OpenDatDialog)) return;
+  const std::string path = form.OpenDatDialog.FileName;
+  if (!SameText(FileNameOf(path), "kirune.dat")) {
+    cl::UI().MessageBox("霧音印鑑データファイルではありません", kKiruneCaption, MB_OK);
+    return;
+  }
+  TMDIChild& child = form.CreateMDIChild(path);
+  if (!child.ReadKiruneData(path)) {
+    child.Close();
+    return;
+  }
+  child.SetCaption(kind == 1 ? kNewNameCaption : kNewDateCaption);
+  child.Kind = kind;
+  child.Redraw();
+}
+
+}  // namespace
+
+void TMainForm::m08NameClick(cl::Object&) { ImportKiruneData(*this, 1); }
+void TMainForm::m08DateClick(cl::Object&) { ImportKiruneData(*this, 2); }
 
 // ---- window and help commands ----
 

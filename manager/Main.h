@@ -81,6 +81,12 @@ class TMainForm : public cl::MDIFrame {
   void mReplicaClick(cl::Object& sender);
   void mNewNameClick(cl::Object& sender);
   void mRegistClick(cl::Object& sender);
+  // Imports of the companion program's seals: the current ones and those of its old data file.
+  void mCurNameClick(cl::Object& sender);
+  void mCurDateClick(cl::Object& sender);
+  void mCurBitmapClick(cl::Object& sender);
+  void m08NameClick(cl::Object& sender);
+  void m08DateClick(cl::Object& sender);
   void mHelpClick(cl::Object& sender);
 
   void FormCreate(cl::Object& sender);

@@ -6,10 +6,7 @@ TMessageForm::TMessageForm(cl::Application& app) : Form(app) {
   SetCaption("霧音印影マネージャー");
   SetBorderStyle(cl::BorderStyle::ToolWindow);
   SetPosition(cl::Position::ScreenCenter);
-  cl::Font font;
-  font.Name = "ＭＳ Ｐゴシック";
-  font.Height = 12;
-  font.Charset = SHIFTJIS_CHARSET;
+  cl::Font font;  // the library's default: ＭＳ Ｐゴシック, 12 pixels, Shift-JIS
   SetFont(font);
   SetClientSize(278, 102);
   Panel1.SetBounds(8, 8, 261, 61);

@@ -6,10 +6,7 @@ TAboutBox::TAboutBox(cl::Application& app) : Form(app) {
   SetCaption("ﾊﾞｰｼﾞｮﾝ情報");
   SetBorderStyle(cl::BorderStyle::Dialog);
   SetPosition(cl::Position::ScreenCenter);
-  cl::Font font;
-  font.Name = "ＭＳ Ｐゴシック";
-  font.Height = 12;
-  font.Charset = SHIFTJIS_CHARSET;
+  cl::Font font;  // the library's default: ＭＳ Ｐゴシック, 12 pixels, Shift-JIS
   SetFont(font);
   SetClientSize(317, 218);
   Panel1.SetBevelOuter(cl::Bevel::Lowered);

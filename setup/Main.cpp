@@ -4,11 +4,16 @@
 
 #include "Main.h"
 
+#include <climits>
+#include <cstdlib>
 #include <vector>
 
 #include "Back.h"
 #include "MBUtils.h"
+#include "cl/application.h"
 #include "cl/dialogs.h"
+#include "cl/registry.h"
+#include "uIniFile.h"
 #include "uStrOp.h"
 
 // File operations, shortcuts, registry and component registration.
@@ -536,6 +541,7 @@ TfrmMain::TfrmMain(cl::Application& app) : Form(app) {
   btnEnd.OnClick = [this](cl::Object& s) { btnEndClick(s); };
   OnCloseQuery = [this](cl::Object& s, bool& canClose) { FormCloseQuery(s, canClose); };
   OnClose = [this](cl::Object& s, cl::CloseAction& action) { FormClose(s, action); };
+  DesignPages();
 }
 
 TfrmMain::~TfrmMain() {
@@ -575,4 +581,1233 @@ void TfrmMain::FormClose(cl::Object&, cl::CloseAction&) {
       // a failing notification does not stop the next one
     }
   }
+}
+
+// ================================================================================================
+// Start-up, wizard pages and dialogs; setup description lists; uninstall information; the
+// first half of the setup run
+// ================================================================================================
+
+namespace {
+
+void SleepFor(DWORD milliseconds) { ::Sleep(milliseconds); }
+
+const COLORREF clSilver = RGB(192, 192, 192);
+COLORREF WindowColour() { return ::GetSysColor(COLOR_WINDOW); }
+
+bool IsFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The decimal value of a text; false when it is not a decimal integer of 32 bits.
+bool DecimalInt(const std::string& text, int& value) {
+  size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+  if (i == text.size() || text.size() - i > 10) return false;
+  for (size_t k = i; k < text.size(); ++k)
+    if (text[k] < '0' || text[k] > '9') return false;
+  long long v = std::stoll(text);
+  if (v < INT_MIN || v > INT_MAX) return false;
+  value = int(v);
+  return true;
+}
+
+// A folder value of the system with "\" ensured; empty when the call gave nothing.
+template <class F>
+std::string SystemFolder(F get) {
+  char buffer[MAX_PATH] = {};
+  UINT length = get(buffer, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::string();
+  return AddPathDelim(buffer, "B");
+}
+
+std::string ReadWorkIni(const std::string& section, const std::string& key, const std::string& def = "") {
+  return ReadIniString(section, key, def, WorkIni);
+}
+
+// The folder named by a registry reference: optional root token, key, ",", value name.
+std::string ReferredRegistryFolder(const std::string& reference) {
+  std::string name = GetToken(reference, ",", 2);
+  std::string keyText = GetToken(reference, ",", 1);
+  std::string token = LeftStr(keyText, 7);
+  std::string key = MidStr(keyText, 8);
+  if ((keyText.empty() || keyText[0] != '(') && (keyText.size() < 7 || keyText[6] != ')')) {
+    key = keyText;
+    token = "(Cuser)";
+  }
+  HKEY root = HKEY_CURRENT_USER;
+  if (token == "(Class)") root = HKEY_CLASSES_ROOT;
+  else if (token == "(Local)") root = HKEY_LOCAL_MACHINE;
+  else if (token == "(Users)") root = HKEY_USERS;
+  key = DelPathDelim(DelPathDelim(key, "T"), "B");
+  std::string folder;
+  try {
+    cl::Registry reg(root);
+    if (reg.KeyExists(key) && reg.OpenKeyReadOnly(key)) folder = reg.ReadString(name);
+  } catch (const cl::RegistryError&) {
+    folder.clear();  // not a string value: the folder found so far stays
+  }
+  return folder;
+}
+
+// The Program Files folder: the registry's, or the Windows drive's "\Program Files\".
+std::string ProgramFilesFolder() {
+  std::string folder;
+  try {
+    cl::Registry reg(HKEY_LOCAL_MACHINE);
+    const char key[] = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
+    // Without the right to create, the key can still be read.
+    if (reg.OpenKey(key, true) || reg.OpenKeyReadOnly(key)) folder = reg.ReadString("ProgramFilesDir");
+  } catch (const cl::RegistryError&) {
+    folder.clear();
+  }
+  folder = AddPathDelim(folder, "B");
+  if (folder == "\\" || !FolderExists(folder)) folder = LeftStr(PathMacroValues[pmWin], 2) + "\\Program Files\\";
+  return folder;
+}
+
+}  // namespace
+
+void (*Delay)(DWORD milliseconds) = SleepFor;
+
+std::string FirstArgument() { return __argc > 1 && __argv[1] ? std::string(__argv[1]) : std::string(); }
+
+std::string ReadEnvironment() {
+  std::string fatal;
+  OSVERSIONINFOA version{};
+  version.dwOSVersionInfoSize = sizeof version;  // 148 bytes
+  PlatformId = ::GetVersionExA(&version) ? int(version.dwPlatformId) : -1;
+
+  char exe[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string exePath = exe;
+  ExeDir = AddPathDelim(FolderPart(exePath), "B");
+
+  char tmp[MAX_PATH] = {};
+  DWORD tmpLength = ::GetTempPathA(MAX_PATH, tmp);
+  PathMacroValues[pmTmp] = (tmpLength == 0 || tmpLength >= MAX_PATH) ? ExeDir : AddPathDelim(tmp, "B");
+
+  PathMacroValues[pmWin] = SystemFolder([](char* b, UINT n) { return ::GetWindowsDirectoryA(b, n); });
+  PathMacroValues[pmSys] = SystemFolder([](char* b, UINT n) { return ::GetSystemDirectoryA(b, n); });
+  fatal = FolderFatalText(PathMacroValues[pmWin], PathMacroValues[pmSys]);
+
+  PathMacroValues[pmApp] = "(App)";
+  PathMacroValues[pmPrg] = ProgramFilesFolder();
+  PathMacroValues[pmBoo] = LeftStr(PathMacroValues[pmWin], 2) + "\\";
+  PathMacroValues[pmSet] = "";
+  PathMacroValues[pmEdr] = LeftStr(ExeDir, 2) + "\\";
+
+  struct {
+    PathMacro macro;
+    int csidl;
+  } const user[] = {{pmSmn, CSIDL_STARTMENU}, {pmSta, CSIDL_PROGRAMS}, {pmDsk, CSIDL_DESKTOPDIRECTORY},
+                    {pmSup, CSIDL_STARTUP},   {pmSen, CSIDL_SENDTO}},
+    common[] = {{pmCSmn, CSIDL_COMMON_STARTMENU}, {pmCSta, CSIDL_COMMON_PROGRAMS},
+                {pmCDsk, CSIDL_COMMON_DESKTOPDIRECTORY}, {pmCSup, CSIDL_COMMON_STARTUP}};
+  for (const auto& f : user) PathMacroValues[f.macro] = AddPathDelim(GetSpecialFolder(f.csidl), "B");
+  if (PlatformId == VER_PLATFORM_WIN32_NT) {
+    for (const auto& f : common) PathMacroValues[f.macro] = AddPathDelim(GetSpecialFolder(f.csidl), "B");
+  } else {
+    PathMacroValues[pmCSmn] = PathMacroValues[pmSmn];
+    PathMacroValues[pmCSta] = PathMacroValues[pmSta];
+    PathMacroValues[pmCDsk] = PathMacroValues[pmDsk];
+    PathMacroValues[pmCSup] = PathMacroValues[pmSup];
+  }
+  return fatal;
+}
+
+std::string FolderFatalText(const std::string& win, const std::string& sys) {
+  std::string fatal;
+  if (win.empty()) fatal += "【致命的エラー  →  Windowsフォルダ取得失敗】\r";
+  if (sys.empty()) fatal += "【致命的エラー  →  WindowsSystemフォルダ取得失敗】\r";
+  return fatal;
+}
+
+std::string SetupModeOf(const std::string& argument) {
+  return FileNamePart(argument) == "UNSETUP.INI" ? "UNSETUP" : "SETUP";
+}
+
+std::string WelcomeText(const std::string& program) {
+  return "　" + program + " セットアッププログラムへようこそ．このセットアッププログラムは，あなたのコンピュータに " +
+         program + " をセットアップします．\r\n\r\n"
+         "　セットアップを開始する前に，必ず，すべてのWindowsプログラムを終了させてください．\r\n\r\n"
+         "　「セットアップ終了(E)」を選択すると，セットアップを行わずにセットアッププログラムを終了します．"
+         "セットアップを続行する場合は，「セットアップ続行(C)」を選択してください．";
+}
+
+void TfrmMain::DesignPages() {
+  const int pageLeft = 8, pageTop = 8, pageWidth = 473, pageHeight = 241;
+  cl::Font gothic;
+  gothic.Name = "ＭＳ ゴシック";
+  gothic.Height = 12;
+
+  fraReadme.SetBounds(pageLeft, pageTop, pageWidth, pageHeight);
+  fraReadme.SetVisible(false);
+  txtReadme.SetBounds(8, 16, 457, 217);
+  txtReadme.SetReadOnly(true);
+  txtReadme.SetScrollBars(cl::ScrollBars::Vertical);
+  txtReadme.SetFont(gothic);
+  txtReadme.SetColor(WindowColour());
+
+  fraTitle.SetBounds(pageLeft, pageTop, pageWidth, pageHeight);
+  fraTitle.SetVisible(false);
+  cl::Font italic = Font();
+  italic.Style = cl::FontItalic;
+  cl::Font times;
+  times.Name = "Times New Roman";
+  times.Charset = ANSI_CHARSET;
+  times.Height = 16;
+  times.Style = cl::FontItalic;
+  times.Color = RGB(0, 0, 255);
+  for (cl::Label* l : {&lblTitleA1, &lblTitleB1}) {
+    l->SetFont(italic);
+    l->SetAutoSize(false);
+    l->SetAlignment(cl::Alignment::Center);
+  }
+  for (cl::Label* l : {&lblTitleA2, &lblTitleB2}) {
+    l->SetFont(times);
+    l->SetAutoSize(false);
+    l->SetAlignment(cl::Alignment::Center);
+  }
+  imgTitle1.SetBounds(16, 24, 32, 32);
+  imgTitle1.SetIcon(App().Icon());
+  lblTitleA1.SetBounds(56, 24, 401, 14);
+  lblTitleA2.SetBounds(56, 40, 401, 20);
+  lblTitleMessage.SetFont(gothic);
+  lblTitleMessage.SetAutoSize(false);
+  lblTitleMessage.SetWordWrap(true);
+  lblTitleMessage.SetBounds(16, 72, 441, 153);
+
+  fraSelectType.SetBounds(pageLeft, pageTop, pageWidth, pageHeight);
+  fraSelectType.SetVisible(false);
+  lblSelectTypeMsg.SetAutoSize(false);
+  lblSelectTypeMsg.SetWordWrap(true);
+  lblSelectTypeMsg.SetBounds(24, 24, 425, 33);
+  optSelectType1.SetBounds(40, 72, 401, 20);
+  optSelectType2.SetBounds(40, 104, 401, 20);
+  optSelectType1.SetChecked(true);
+  imgTitle2.SetBounds(16, 192, 32, 32);
+  imgTitle2.SetIcon(App().Icon());
+  lblTitleB1.SetBounds(56, 192, 401, 14);
+  lblTitleB2.SetBounds(56, 208, 401, 20);
+
+  grpMessage.SetBounds(8, 8, 473, 89);
+  grpMessage.SetVisible(false);
+  lblMessage.SetAutoSize(false);
+  lblMessage.SetWordWrap(true);
+  lblMessage.SetBounds(8, 16, 457, 65);
+
+  grpSetupFolder.SetBounds(8, 104, 473, 49);
+  grpSetupFolder.SetVisible(false);
+  cl::Font big = Font();
+  big.Height = 16;
+  txtFolder.SetFont(big);
+  txtFolder.SetBounds(8, 17, 401, 24);
+  txtFolder.SetEnabled(false);
+  btnRefer.SetBounds(416, 16, 49, 25);
+  btnRefer.SetEnabled(false);
+
+  grpOption.SetBounds(8, 160, 473, 89);
+  grpOption.SetVisible(false);
+  chkOverWrite.SetBounds(8, 16, 457, 17);
+  chkOverWrite.SetChecked(true);
+  chkOverWrite.SetEnabled(false);
+  fraShortCut.SetBounds(8, 36, 457, 45);
+  lblUnSetupInfo.SetVisible(false);
+  lblUnSetupInfo.SetAutoSize(false);
+  lblUnSetupInfo.SetWordWrap(true);
+  lblUnSetupInfo.SetBounds(8, 40, 441, 26);
+  const int boxLeft[] = {8, 120, 232, 344};
+  cl::CheckBox* boxes[] = {&chkSCutDesktop, &chkSCutStartMenu, &chkSCutStartUp, &chkSCutSendTo};
+  for (int i = 0; i < 4; ++i) {
+    boxes[i]->SetBounds(boxLeft[i], 18, 105, 17);
+    boxes[i]->SetEnabled(false);
+  }
+
+  dlgFolder.Title = "セットアップフォルダを選択してください．";
+
+  OnActivate = [this](cl::Object& s) { FormActivate(s); };
+  btnEvent.OnClick = [this](cl::Object& s) { btnEventClick(s); };
+  btnRefer.OnClick = [this](cl::Object& s) { btnReferClick(s); };
+  txtFolder.OnChange = [this](cl::Object& s) { txtFolderChange(s); };
+}
+
+void TfrmMain::FormActivate(cl::Object&) {
+  if (!btnEvent.Caption().empty()) return;  // only the first activation starts up
+  const std::string fatal = ReadEnvironment();
+  StartUp(FirstArgument(), fatal);
+}
+
+void TfrmMain::StartUp(const std::string& argument, const std::string& fatalText) {
+  std::string fatal = fatalText;
+  TitlePending = SelectTypePending = EulaPending = ReadmePending = false;
+  SetCloseBoxEnabled(false);
+
+  SetupMode = SetupModeOf(argument);
+  const bool setup = SetupMode == "SETUP";
+
+  // A numbered work folder of our own; with all 99 taken, the last is used as it is.
+  const std::string& tmp = PathMacroValues[pmTmp];
+  for (int n = 1; n <= 99; ++n) {
+    WorkFolder = tmp + "TSTMP" + std::to_string(n) + "\\";
+    if (!FolderExists(WorkFolder)) {
+      ForceFolders(WorkFolder);
+      break;
+    }
+  }
+  CopyFileForce(ExeDir + "SETUP.EXE", WorkFolder + "SETUPB.EXE");  // later the uninstaller
+  if (setup) {
+    WorkIni = WorkFolder + "SETUP.INI";
+    if (IsFile(ExeDir + "SETUP.INI")) CopyFileForce(ExeDir + "SETUP.INI", WorkIni);
+  } else {
+    WorkIni = WorkFolder + "UNSETUP.INI";
+    CopyFileForce(argument, WorkIni);
+  }
+  if (!IsFile(WorkIni)) fatal += "【致命的エラー  →  iniファイル読み込み失敗】\r\n";
+  if (!fatal.empty()) {
+    FailedStart(fatal);
+    return;
+  }
+
+  MessageText.clear();
+
+  // Credit text in the bottom-right corner of the background window.
+  std::string credit = ReadWorkIni("Title", "CopyRight1") + "\r\n" + ReadWorkIni("Title", "CopyRight2");
+  if (credit == "\r\n") credit = "Tarsel! Setup 200x\r\n汎用32Bitセットアッププログラム";
+  if (frmBack) {
+    cl::Label& c1 = frmBack->lblPrgTitle1;
+    cl::Label& c2 = frmBack->lblPrgTitle2;
+    c1.SetCaption(credit);
+    c2.SetCaption(credit);
+    c1.SetAutoSize(true);
+    c1.SetAutoSize(false);
+    c1.SetWidth(c1.Width() + 8);
+    c1.SetLeft(frmBack->Width() - c1.Width() - 24);
+    c1.SetTop(frmBack->Height() - c1.Height() - 48);
+    c2.SetAutoSize(false);
+    c2.SetBounds(c1.Left() + 2, c1.Top() + 2, c1.Width(), c1.Height());
+    c1.SetVisible(true);
+    c2.SetVisible(true);
+  }
+
+  int speed = 400;
+  if (!DecimalInt(ReadWorkIni("Extend", "SetupSpeed", "400"), speed)) speed = 400;
+  SetupSpeed = speed < 1 ? 1 : speed;
+
+  SetupTitle = ReadWorkIni("Title", "Setup", "Tarsel! Setup");
+  if (frmBack) {
+    for (cl::Label* l : {&frmBack->lblBackTitle1, &frmBack->lblBackTitle2}) {
+      l->SetAutoSize(false);
+      l->SetWidth(frmBack->Width() - 24);
+    }
+  }
+  UnSetupTitle = ReadWorkIni("Title", "UnSetup", SetupTitle);
+
+  // The install folder: the description's default, refined by what the machine remembers.
+  std::string folder;
+  if (setup) {
+    folder = ReadWorkIni("DefaultFolder", "Folder", "(Prg)\\");
+    ProgramId = ReadWorkIni("ProgramID", "ID");
+    if (!ProgramId.empty())
+      folder = ReadIniString(ProgramId, "Folder", folder, PathMacroValues[pmWin] + "TASET98.INI");
+    std::string reference = ReadWorkIni("DefaultFolder", "ReferRegistry");
+    if (!reference.empty()) {
+      std::string found = ReferredRegistryFolder(reference);
+      if (!found.empty()) folder = found;
+    }
+    reference = ReadWorkIni("DefaultFolder", "ReferIniFile");
+    if (!reference.empty()) {
+      reference = ExpandMacros(reference);
+      std::string found =
+          ReadIniString(GetToken(reference, ",", 1), GetToken(reference, ",", 2), "", GetToken(reference, ",", 3));
+      if (!found.empty()) folder = found;
+    }
+  } else {
+    folder = ReadWorkIni("SetupFolder", "Folder");
+  }
+  folder = AddPathDelim(ExpandMacros(folder), "B");
+  txtFolder.SetText(folder);
+
+  const bool userEnabled = ReadWorkIni("Extend", "Enabled") != "False";
+
+  if (setup) {
+    struct {
+      const char* marker;
+      cl::CheckBox* box;
+    } const shortcuts[] = {{"Dsk)", &chkSCutDesktop},
+                           {"Sta)", &chkSCutStartMenu},
+                           {"Sup)", &chkSCutStartUp},
+                           {"Sen)", &chkSCutSendTo}};
+    for (int n = 1;; ++n) {
+      std::string name = ReadWorkIni("ShortCut", "Name" + std::to_string(n));
+      if (name.empty()) break;
+      for (const auto& s : shortcuts) {
+        if (MBPosText(s.marker, name) > 0) {
+          s.box->SetEnabled(userEnabled);
+          s.box->SetChecked(true);
+        }
+      }
+    }
+    for (int n = 1; n <= 5; ++n) MessageText += ReadWorkIni("TopMessage", "Message" + std::to_string(n)) + "\r\n";
+    if (MessageText == "\r\n\r\n\r\n\r\n\r\n") MessageText = "セットアップを行います．\r\n";
+  } else {
+    MessageText = "アンセットアップ(アンインストール)を行います．\r\n\r\n"
+                  "開始するには，「アンセットアップ開始(S)」を選択してください．\r\n";
+  }
+  lblMessage.SetCaption(MessageText);
+
+  if (setup) {
+    txtFolder.SetEnabled(userEnabled);
+    btnRefer.SetEnabled(userEnabled);
+    chkOverWrite.SetEnabled(userEnabled);
+  }
+
+  const std::string& title = setup ? SetupTitle : UnSetupTitle;
+  if (frmBack) {
+    frmBack->lblBackTitle1.SetCaption(title);
+    frmBack->lblBackTitle2.SetCaption(title);
+  }
+  SetCaption(title);
+
+  if (setup) {
+    TitlePending = SelectTypePending = EulaPending = ReadmePending = true;
+    btnEventClick(btnEvent);
+    // A file of an earlier version in the install folder: advise its removal first.
+    std::string check = ReadWorkIni("Caution", "UnInstallCheck", "NoData");
+    if (IsFile(folder + DelPathDelim(check, "T")))
+      MsgBox("セットアッププログラムはチェック対象プログラムを検出しました．\r\n"
+             "セットアップパッケージ配布者は，前バージョンのプログラムのアンセットアップ(アンインストール)を推奨しています．\r\n"
+             "セットアップはこのまま続行できますが，予期せぬ結果を招く可能性があります．\r\n"
+             "できる限り中断して，前バージョンのアンセットアップ(アンインストール)を行うことをおすすめします．",
+             "警告", MB_ICONWARNING);
+  } else {
+    PrepareUnSetupPage();
+    ShowReadme(false);
+  }
+}
+
+void TfrmMain::FailedStart(const std::string& fatalText) {
+  lblMessage.SetCaption(fatalText + "\r\n" + "セットアップ・アンセットアップ(アンインストール)は続行できません．");
+  btnEvent.SetCaption("セットアップ開始(&S)");  // stays disabled
+  btnEnd.SetCaption("終了(&E)");
+  btnEnd.SetEnabled(true);
+  ShowReadme(false);
+}
+
+void TfrmMain::PrepareUnSetupPage() {
+  grpSetupFolder.SetCaption("アンセットアップ(アンインストール)フォルダ");
+  ::SendMessageA(txtFolder.Handle(), EM_SETREADONLY, TRUE, 0);  // to be read, not changed
+  txtFolder.SetEnabled(true);
+  SetButtons("アンセットアップ開始(&S)", "アンセットアップ終了(&E)");
+
+  grpOption.SetCaption("アンセットアップ(アンインストール)オプション");
+  chkOverWrite.SetVisible(false);
+  fraShortCut.SetCaption("ファイルの追加削除");
+  fraShortCut.SetTop(chkOverWrite.Top());
+  fraShortCut.SetHeight(grpOption.Height() - 24);
+
+  const std::string option = ReadWorkIni("UnSetupOption", "CheckBox", "0,0,0,0");
+  if (option == "DeleteAll") {
+    chkSCutDesktop.SetCaption("アンセットアップ(アンインストール)フォルダ以下の全ファイル・フォルダ");
+    chkSCutDesktop.SetWidth(fraShortCut.Width() - 16);
+    chkSCutDesktop.SetChecked(true);
+    chkSCutDesktop.SetEnabled(true);
+    for (cl::CheckBox* box : {&chkSCutStartMenu, &chkSCutStartUp, &chkSCutSendTo}) {
+      box->SetChecked(false);
+      box->SetVisible(false);
+    }
+  } else {
+    auto on = [&option](size_t byte) { return option.size() >= byte && option[byte - 1] == '1'; };
+    chkSCutDesktop.SetCaption("*.INIファイル");
+    chkSCutDesktop.SetChecked(on(1));
+    chkSCutDesktop.SetEnabled(true);
+    chkSCutStartMenu.SetCaption("*.GIDファイル");
+    chkSCutStartMenu.SetChecked(on(3));
+    chkSCutStartMenu.SetEnabled(true);
+    chkSCutStartUp.SetCaption("");
+    chkSCutStartUp.SetChecked(on(5));
+    chkSCutStartUp.SetEnabled(false);
+    chkSCutSendTo.SetCaption("");
+    chkSCutSendTo.SetChecked(on(7));
+    chkSCutSendTo.SetEnabled(false);
+  }
+  lblUnSetupInfo.SetTop(chkSCutDesktop.Top() + chkSCutDesktop.Height() + 2);
+  lblUnSetupInfo.SetCaption(
+      "　アンセットアップ(アンインストール)フォルダの中で，コピーされたファイル以外に追加削除するファイルをチェック(選択)"
+      "してください．");
+  lblUnSetupInfo.SetVisible(true);
+}
+
+void TfrmMain::SetButtons(const std::string& event, const std::string& end) {
+  btnEvent.SetCaption(event);
+  btnEnd.SetCaption(end);
+  btnEvent.SetEnabled(true);
+  btnEnd.SetEnabled(true);
+}
+
+bool TfrmMain::ShowTextPage(const std::string& section) {
+  std::string file = ReadWorkIni(section, "File");
+  if (file.empty()) return false;
+  std::string path = ExeDir + DelPathDelim(file, "T");
+  // A file that cannot be read is passed over like a missing one.
+  if (!IsFile(path) || !txtReadme.LoadFromFile(path)) return false;
+  const bool licence = section == "EULA";
+  fraReadme.SetCaption(licence ? "使用許諾契約書" : ReadWorkIni("Readme", "Title"));
+  if (licence)
+    SetButtons("同意する(&A)", "同意しない(&N)");
+  else
+    SetButtons("セットアップ続行(&C)", "セットアップ終了(&E)");
+  SetFocusedControl(btnEvent);
+  if (licence) txtReadme.SetColor(clSilver);
+  const std::string bars = ReadWorkIni(section, "ScrollBars", "ssVertical");
+  if (bars == "ssVertical") txtReadme.SetScrollBars(cl::ScrollBars::Vertical);
+  else if (bars == "ssHorizontal") txtReadme.SetScrollBars(cl::ScrollBars::Horizontal);
+  else if (bars == "ssBoth") txtReadme.SetScrollBars(cl::ScrollBars::Both);
+  ShowReadme(true);
+  return true;
+}
+
+void TfrmMain::btnEventClick(cl::Object&) {
+  const std::string oldCaption = btnEvent.Caption();
+
+  if (TitlePending) {
+    TitlePending = false;
+    fraTitle.SetVisible(true);
+    lblTitleMessage.SetCaption(WelcomeText(ReadWorkIni("Title", "Program")));
+    SetButtons("セットアップ続行(&C)", "セットアップ終了(&E)");
+    SetFocusedControl(btnEvent);
+    return;
+  }
+  if (fraTitle.Visible()) {  // leaving the welcome page: the wizard blinks off
+    fraTitle.SetVisible(false);
+    Hide();
+    Delay(1000);
+    Show();
+  }
+  if (EulaPending) {
+    EulaPending = false;
+    if (ShowTextPage("EULA")) return;
+  }
+  txtReadme.SetColor(WindowColour());
+  if (ReadmePending) {
+    ReadmePending = false;
+    if (ShowTextPage("Readme")) return;
+  }
+  if (SelectTypePending) {
+    SelectTypePending = false;
+    if (ReadWorkIni("SelectType", "Visible", "False") == "True") {
+      lblSelectTypeMsg.SetCaption(
+          "　セットアップタイプ(セットアップするファイルの種類)を決定してください．"
+          "決定しましたら「セットアップ続行(C)」を選択してください．");
+      optSelectType1.SetCaption(ReadWorkIni("SelectType", "Type1", "通常のセットアップを行う．"));
+      optSelectType2.SetCaption(ReadWorkIni("SelectType", "Type2", "別方式のセットアップを行う．"));
+      SetButtons("セットアップ続行(&C)", "セットアップ終了(&E)");
+      SetFocusedControl(btnEvent);
+      fraSelectType.SetVisible(true);
+      fraReadme.SetVisible(false);
+      return;
+    }
+  }
+  // The option page.
+  fraSelectType.SetVisible(false);
+  ShowReadme(false);
+  SetButtons("セットアップ開始(&S)", "セットアップ終了(&E)");
+
+  if (oldCaption == "アンセットアップ開始(&S)") {
+    RunUnSetup();
+  } else if (oldCaption == "セットアップ開始(&S)") {
+    RunSetup();
+  } else if (oldCaption == "続行(&C)") {
+    btnEvent.SetEnabled(false);  // ends a run's wait on its failure-log page
+  } else if (oldCaption == "セットアップ続行(&C)") {
+    ShowReadme(false);
+    btnEvent.SetCaption("セットアップ開始(&S)");
+  }
+}
+
+void TfrmMain::ShowReadme(bool show) {
+  fraReadme.SetVisible(show);
+  grpMessage.SetVisible(!show);
+  grpSetupFolder.SetVisible(!show);
+  grpOption.SetVisible(!show);
+}
+
+void TfrmMain::btnReferClick(cl::Object&) {
+  if (dlgFolder.Execute()) txtFolder.SetText(AddPathDelim(dlgFolder.SelectedFolder, "B"));
+}
+
+void TfrmMain::txtFolderChange(cl::Object&) {}
+
+// The runs are not in this build yet: starting one returns at once, the option page stays.
+void TfrmMain::RunSetup() {}
+void TfrmMain::RunUnSetup() {}
+
+namespace {
+
+// The text contains the needle as a character of its own (exact bytes).
+bool Has(const std::string& text, const std::string& needle) { return MBPos(needle, text) > 0; }
+
+// The last character is the single-byte c.
+bool EndsWithChar(const std::string& s, char c) {
+  if (s.empty() || s.back() != c) return false;
+  size_t i = 0, last = 0;
+  while (i < s.size()) {
+    last = i;
+    i += (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
+  }
+  return last == s.size() - 1;
+}
+
+}  // namespace
+
+void AppendItem(std::string& list, const std::string& item) { list += item + "|"; }
+
+std::string TakeItem(std::string& list) {
+  const int bar = MBPos("|", list);
+  if (bar == 0) {
+    std::string item = list;
+    list.clear();
+    return item;
+  }
+  std::string item = list.substr(0, size_t(bar) - 1);
+  list.erase(0, size_t(bar));
+  return item;
+}
+
+std::vector<std::string> ReadNumberedList(const std::string& section, const std::string& prefix,
+                                          const std::string& file) {
+  std::vector<std::string> values;
+  for (int n = 1;; ++n) {
+    std::string v = ReadIniString(section, prefix + std::to_string(n), "", file);
+    if (v.empty()) break;
+    values.push_back(v);
+  }
+  return values;
+}
+
+std::string ReadCopyFileValue(const std::string& setupType, int n, const std::string& file) {
+  const std::string key = "File" + std::to_string(n);
+  std::string value;
+  if (setupType != "1") value = ReadIniString("CopyFile", key + "_" + setupType, "", file);
+  if (value.empty()) value = ReadIniString("CopyFile", key, "", file);
+  return value;
+}
+
+std::string CountSourceName(const std::string& value) {
+  std::string name = GetToken(value, ",", 1);
+  const int bar = MBPos("|", name);
+  if (bar > 0) name = LeftStr(name, bar - 1);
+  return FileNamePart(name);
+}
+
+CopyFileItem ParseCopyFileEntry(const std::string& entry) {
+  CopyFileItem item;
+  std::string e = entry;
+  if (LeftStr(e, 5) == "(Dch)") {
+    item.diskChange = true;
+    e = MidStr(e, 6);
+  }
+  const std::string options = GetToken(e, ",", 2);
+  item.options = options.empty() ? "" : "," + options;
+  std::string target = GetToken(e, ",", 1);
+  const int bar = MBPos("|", target);
+  if (bar > 0) {
+    const std::string left = LeftStr(target, bar - 1);
+    item.destination = DelPathDelim(FolderPart(left), "B") + AddPathDelim(MidStr(target, bar + 1), "T");
+    target = left;
+  } else if (EndsWithChar(target, '_')) {
+    item.destination = DelPathDelim(FolderPart(target), "B") + "\\AUTO.EXT";
+  } else {
+    item.destination = target;
+  }
+  item.source = ExeDir + FileNamePart(target);
+  item.compressed = EndsWithChar(item.source, '_');
+  return item;
+}
+
+std::string MakeFolderPath(const std::string& value) { return ExpandMacros(AddPathDelim(value, "B")); }
+
+ShortCutChoice ShortCutChoiceOf(const std::string& name) {
+  if (MBPosText("Dsk)", name) > 0) return scDesktop;
+  if (MBPosText("Sta)", name) > 0 || name == "Default") return scStartMenu;
+  if (MBPosText("Sup)", name) > 0) return scStartUp;
+  if (MBPosText("Sen)", name) > 0) return scSendTo;
+  return scAlways;
+}
+
+ShortCutItem ParseShortCut(const std::string& make, const std::string& name) {
+  ShortCutItem item;
+  item.choice = ShortCutChoiceOf(name);
+  const std::string target = ExpandMacros(make);
+  item.arguments = GetToken(target, ",", 2);
+  item.target = GetToken(target, ",", 1);
+  std::string link = name == "Default" ? FileNamePart(item.target) : name;
+  if (!Has(link, "(") && !Has(link, ")")) link = "(Sta)" + link;
+  link = ExpandMacros(link);
+  item.workFolder = GetToken(link, ",", 2);
+  item.link = GetToken(link, ",", 1);
+  return item;
+}
+
+bool ReadShortCut(int n, const std::string& file, ShortCutItem& item) {
+  const std::string make = ReadIniString("ShortCut", "Make" + std::to_string(n), "", file);
+  if (make.empty()) return false;
+  item = ParseShortCut(make, ReadIniString("ShortCut", "Name" + std::to_string(n), "Default", file));
+  return true;
+}
+
+void SplitRegistryKey(const std::string& key, std::string& token, std::string& path) {
+  token = LeftStr(key, 7);
+  path = MidStr(key, 8);
+  if (token.empty() || (token[0] != '(' && (token.size() < 7 || token[6] != ')'))) {
+    token = "(Cuser)";
+    path = key;
+  }
+  path = DelPathDelim(DelPathDelim(path, "T"), "B");
+}
+
+bool TextToInt(const std::string& text, int& value) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  const bool hex = i < text.size() && text[i] == '$';
+  if (hex) ++i;
+  if (i >= text.size()) return false;
+  unsigned long long magnitude = 0;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    int digit;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (hex && c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else if (hex && c >= 'A' && c <= 'F')
+      digit = c - 'A' + 10;
+    else
+      return false;
+    magnitude = magnitude * (hex ? 16 : 10) + unsigned(digit);
+    if (magnitude > 0xFFFFFFFFull) return false;
+  }
+  if (hex) {
+    const unsigned u = unsigned(magnitude);
+    value = negative ? int(0u - u) : int(u);
+    return true;
+  }
+  if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return false;
+  value = negative ? int(0u - unsigned(magnitude)) : int(magnitude);
+  return true;
+}
+
+RegistryItem ParseRegistryEntry(const std::string& key, const std::string& name, const std::string& value) {
+  RegistryItem item;
+  SplitRegistryKey(key, item.token, item.path);
+  item.root = RegistryRoot(item.token);
+  item.name = name;
+  std::string v = value;
+  const bool pdd = MBPosText("(Pdd)", v) > 0;
+  if (pdd) v = ReplaceMacro(v, "(Pdd)", "");
+  v = ExpandMacros(v);
+  if (v.empty()) return item;
+  const std::string type = LeftStr(v, 5);
+  std::string data = MidStr(v, 6);
+  if (pdd) data = DelPathDelim(data, "B");
+  int number = 0;
+  if (type == "(Str)") {
+    item.type = REG_SZ;
+    item.text = data;
+  } else if (type == "(Int)" || type == "(Dwd)") {
+    item.type = REG_DWORD;
+    item.number = TextToInt(data, number) ? DWORD(number) : 0;
+  } else if (type == "(Bin)") {
+    if (TextToInt("$" + data, number)) {
+      item.type = REG_BINARY;
+      item.number = DWORD(number);
+    }
+  } else if (type == "(Exp)") {
+    item.type = REG_EXPAND_SZ;
+    item.text = data;
+  } else {
+    item.type = REG_SZ;
+    item.text = type + data;
+  }
+  return item;
+}
+
+bool ReadRegistryEntry(int n, const std::string& file, RegistryItem& item) {
+  const std::string num = std::to_string(n);
+  const std::string key = ReadIniString("Registry", "Key" + num, "", file);
+  if (key.empty()) return false;
+  item = ParseRegistryEntry(key, ReadIniString("Registry", "Name" + num, "", file),
+                            ReadIniString("Registry", "Value" + num, "", file));
+  return true;
+}
+
+void WriteRegistryItem(const RegistryItem& item) {
+  cl::Registry reg(item.root);
+  if (!reg.OpenKey(item.path, true)) throw cl::RegistryError("Failed to create key " + item.path, ERROR_ACCESS_DENIED);
+  if (item.type == REG_NONE) return;
+  const HKEY key = reg.CurrentKey() ? reg.CurrentKey() : reg.RootKey();
+  LONG r;
+  if (item.type == REG_DWORD || item.type == REG_BINARY) {
+    const DWORD data = item.number;  // little-endian on every target
+    r = ::RegSetValueExA(key, item.name.c_str(), 0, item.type, reinterpret_cast<const BYTE*>(&data), sizeof data);
+  } else {
+    r = ::RegSetValueExA(key, item.name.c_str(), 0, item.type, reinterpret_cast<const BYTE*>(item.text.c_str()),
+                         DWORD(item.text.size() + 1));
+  }
+  if (r != ERROR_SUCCESS) throw cl::RegistryError("Failed to set data for '" + item.name + "'", r);
+}
+
+IniItem ParseIniFileEntry(const std::string& value) {
+  const std::string v = ExpandMacros(value);
+  return IniItem{GetToken(v, ",", 1), GetToken(v, ",", 2), GetToken(v, ",", 3), GetToken(v, ",", 4)};
+}
+
+std::vector<std::string> ReadDeleteRegistryList(const std::string& file) {
+  return ReadNumberedList("DeleteRegistry", "Key", file);
+}
+
+std::vector<std::string> ReadAddDeleteFileList(const std::string& file) {
+  std::vector<std::string> values = ReadNumberedList("AddDeleteFile", "File", file);
+  for (std::string& v : values) v = ExpandMacros(v);
+  return values;
+}
+
+std::vector<RelatePair> ReadRelatePairs(const std::string& file) {
+  std::vector<RelatePair> pairs;
+  for (int n = 1; n <= 20; ++n) {
+    const std::string name = ReadIniString("Relate", "Name" + std::to_string(n), "", file);
+    if (name.empty()) continue;
+    const std::string target = ReadIniString("Relate", "File" + std::to_string(n), "", file);
+    if (!target.empty()) pairs.push_back(RelatePair{name, target});
+  }
+  return pairs;
+}
+
+Association ParseAssociation(const RelatePair& pair) {
+  Association a;
+  a.ext = GetToken(pair.name, ",", 1);
+  a.description = GetToken(pair.name, ",", 2);
+  if (a.description.empty()) a.description = pair.name + " File";
+  const std::string file = ExpandMacros(pair.file);
+  a.verb = GetToken(file, ",", 1);
+  a.program = GetToken(file, ",", 2);
+  const std::string quoted = Has(a.program, " ") ? "\"" + a.program + "\"" : a.program;
+  const std::string arg1 = GetToken(file, ",", 3), arg2 = GetToken(file, ",", 4);
+  const std::string arguments = arg1.empty() ? arg2 : arg1 + " " + arg2;
+  a.command = arguments.empty() ? quoted : quoted + " " + arguments;
+  a.icon = a.program + "," + GetToken(file, ",", 5);
+  return a;
+}
+
+ExecuteItem ReadExecuteFile(const std::string& file) {
+  ExecuteItem item;
+  const std::string value = ReadIniString("ExecuteFile", "File", "", file);
+  if (value == "WINDOWS_REBOOT") {
+    item.reboot = true;
+    return item;
+  }
+  const std::string program = ExpandMacros(value);
+  if (Has(program, ",")) {
+    item.program = GetToken(program, ",", 1);
+    item.parameters = GetToken(program, ",", 2);
+  } else {
+    item.program = program;
+  }
+  return item;
+}
+
+// An empty value counts as missing: an empty subkey would name the Uninstall key itself, whose
+// removal at uninstall would take every other program's entry with it.
+std::string ReadUnSetupKey(const std::string& file, const std::string& unsetupTitle) {
+  const std::string key = ReadIniString("Title", "UnSetupKey", "", file);
+  return key.empty() ? unsetupTitle : key;
+}
+
+std::string ReadUnSetupDisplay(const std::string& file, const std::string& unsetupTitle) {
+  const std::string display = ReadIniString("Title", "UnSetupDisplay", "", file);
+  return display.empty() ? ReadUnSetupKey(file, unsetupTitle) : display;
+}
+
+std::string UninstallKeyPath(const std::string& subkey) {
+  return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + subkey;
+}
+
+// ================================================================================================
+// Uninstall information file.
+// ================================================================================================
+
+bool IsSetupOnly(const std::string& unsetupTitle) { return MBPosText("Setup Only.", unsetupTitle) > 0; }
+
+bool AddLoadedRestoreSlot(UnSetupRecord& record, const std::string& value) {
+  if (value.empty()) return false;
+  for (std::string& slot : record.RestoreSlots) {
+    if (slot.empty()) {
+      slot = value;
+      return true;
+    }
+    if (MBPosText(value, slot) > 0) return false;
+  }
+  return false;
+}
+
+bool AddRestoreSlot(UnSetupRecord& record, const std::string& ext, const std::string& previous) {
+  for (const std::string& slot : record.RestoreSlots)
+    if (!slot.empty() && MBPosText(ext, GetToken(slot, ",", 1)) > 0) return false;
+  for (std::string& slot : record.RestoreSlots) {
+    if (slot.empty()) {
+      slot = ext + "," + previous;
+      return true;
+    }
+  }
+  return false;
+}
+
+void LoadEarlierUnSetup(const std::string& unsetupIni, const std::string& workFolder, UnSetupRecord& record) {
+  const std::string copy = workFolder + "UNSETUPB.INI";
+  if (!FileExists(unsetupIni)) return;  // no earlier installation: everything stays empty
+  CopyFileForce(unsetupIni, copy);
+  for (int n = 1; n <= RestoreSlotCount; ++n)
+    AddLoadedRestoreSlot(record, ReadIniString("RestoreRelate", "Key" + std::to_string(n), "", unsetupIni));
+  const struct {
+    std::string UnSetupRecord::*list;
+    const char* section;
+    const char* prefix;
+  } lists[] = {{&UnSetupRecord::DeleteFolderList, "DeleteFolder", "Folder"},
+               {&UnSetupRecord::DeleteFileList, "DeleteFile", "File"},
+               {&UnSetupRecord::DeleteShortCutList, "DeleteShortCut", "File"},
+               {&UnSetupRecord::DeleteRegistryList, "DeleteRegistry", "Key"},
+               {&UnSetupRecord::AddDeleteFileList, "AddDeleteFile", "File"}};
+  for (const auto& l : lists)
+    for (const std::string& v : ReadNumberedList(l.section, l.prefix, copy)) AppendItem(record.*l.list, v);
+}
+
+void WriteUnSetupItem(const std::string& item, const std::string& section, const std::string& prefix,
+                      const std::string& file, bool keepShared) {
+  const std::string key = prefix + std::to_string(FindIniIndex(item, section, prefix, file));
+  std::string value = item;
+  if (keepShared) {
+    const std::string earlier = ReadIniString(section, key, "", file);
+    if (MBPosText("/S", earlier) > 0 && MBPosText("/S", value) == 0)
+      value += Has(value, ",/") ? "/S" : ",/S";
+  }
+  WriteIniString(section, key, value, file);
+}
+
+void WriteUnSetupIni(const std::string& file, UnSetupRecord& record, const UnSetupInfo& info,
+                     const std::function<void(const std::string&)>& status) {
+  auto say = [&](const char* text) {
+    if (status) status(text);
+  };
+  DeleteFileOp(file);
+  WriteIniString("Information", "Message1", "Tarsel! Setup 200x UnSetup(UnInstall) Initialize File", file);
+  WriteIniString("Information", "Message2", "！！！　警告　！！！", file);
+  WriteIniString("Information", "Message3", "このファイルをエディタなどで書き換えたり，削除しないでください．", file);
+  WriteIniString("Information", "Message4", "書き換えた場合，アンセットアップ動作の保証はできません．", file);
+  WriteIniString("Title", "UnSetup", info.title, file);
+  WriteIniString("SetupFolder", "Folder", info.folder, file);
+  const struct {
+    std::string UnSetupRecord::*list;
+    const char* status;
+    const char* section;
+    const char* prefix;
+  } lists[] = {
+      {&UnSetupRecord::DeleteFolderList,
+       "アンセットアップ情報(削除フォルダ)を更新しています．しばらくお待ちください．．．", "DeleteFolder", "Folder"},
+      {&UnSetupRecord::DeleteFileList,
+       "アンセットアップ情報(削除ファイル)を更新しています．しばらくお待ちください．．．", "DeleteFile", "File"},
+      {&UnSetupRecord::DeleteShortCutList,
+       "アンセットアップ情報(削除ショートカット)を更新しています．しばらくお待ちください．．．", "DeleteShortCut",
+       "File"},
+      {&UnSetupRecord::DeleteRegistryList,
+       "アンセットアップ情報(削除レジストリ)を更新しています．しばらくお待ちください．．．", "DeleteRegistry", "Key"},
+      {&UnSetupRecord::AddDeleteFileList,
+       "アンセットアップ情報(追加削除ファイル)を更新しています．しばらくお待ちください．．．", "AddDeleteFile",
+       "File"}};
+  for (const auto& l : lists) {
+    say(l.status);
+    std::string& list = record.*l.list;
+    while (!list.empty()) {
+      const std::string item = TakeItem(list);
+      // An empty item would only be written over the first free number and read as the end.
+      if (item.empty()) continue;
+      WriteUnSetupItem(item, l.section, l.prefix, file, l.list == &UnSetupRecord::DeleteFileList);
+    }
+  }
+  say("アンセットアップ情報(復元関連付け)を更新しています．しばらくお待ちください．．．");
+  for (int i = 0; i < RestoreSlotCount; ++i)
+    if (!record.RestoreSlots[i].empty())
+      WriteIniString("RestoreRelate", "Key" + std::to_string(i + 1), record.RestoreSlots[i], file);
+  if (!info.option.empty()) WriteIniString("UnSetupOption", "CheckBox", info.option, file);
+  WriteIniString("UnSetupRegistryKey", "Key", info.registryKey, file);
+}
+
+void WriteUnSetupProgramId(const std::string& file, const std::string& programId) {
+  WriteIniString("ProgramID", "ID", programId, file);
+}
+
+// ================================================================================================
+// Setup run, first half.
+// ================================================================================================
+
+int FileAge(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return -1;
+  FILETIME local;
+  WORD date = 0, time = 0;
+  if (!::FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !::FileTimeToDosDateTime(&local, &date, &time))
+    return -1;
+  return int((DWORD(date) << 16) | time);
+}
+
+std::string DrivePart(const std::string& path) {
+  if (path.size() >= 2 && path[1] == ':' && !IsLeadByte(static_cast<unsigned char>(path[0])))
+    return path.substr(0, 2);
+  if (path.size() >= 2 && path[0] == '\\' && path[1] == '\\') {
+    // "\\server\share": up to the backslash after the share.
+    int slashes = 0;
+    size_t i = 2;
+    while (i < path.size()) {
+      const unsigned char c = static_cast<unsigned char>(path[i]);
+      if (IsLeadByte(c) && i + 1 < path.size()) {
+        i += 2;
+        continue;
+      }
+      if (c == '\\' && ++slashes == 2) break;
+      ++i;
+    }
+    return path.substr(0, i);
+  }
+  return std::string();
+}
+
+void SetupRun::Status(const std::string& text) {
+  if (Hooks.status) Hooks.status(text);
+}
+bool SetupRun::Aborted() { return Hooks.aborted && Hooks.aborted(); }
+void SetupRun::Pause() {
+  if (Hooks.pause) Hooks.pause();
+}
+
+void SetupRun::AddFailure(const std::string& kind, const std::string& path, const std::string& reason) {
+  FailureLog += FailureEntry(kind, path, reason);
+  ++FailureCount;
+}
+void SetupRun::AddFailure(const std::string& kind, const std::string& path, int code) {
+  AddFailure(kind, path, GetErrorText(code));
+}
+
+bool SetupRun::SourceSize(const std::string& path, long long& size) {
+  WIN32_FIND_DATAA found;
+  HANDLE h = ::FindFirstFileA(path.c_str(), &found);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  ::FindClose(h);
+  const int bytes = int(found.nFileSizeLow);  // the 32-bit size
+  if (bytes < 0) {
+    SizesKnown = false;
+    size = 0;
+  } else {
+    size = bytes == 0 ? 1 : bytes;
+  }
+  return true;
+}
+
+void SetupRun::ReadAssociations() {
+  RelatePairs = ReadRelatePairs(WorkIni);
+  Pause();
+}
+
+SetupRunResult SetupRun::CountSources() {
+  Status("セットアップに必要な容量を調べています．．．");
+  if (Aborted()) return srAborted;
+  Pause();
+  for (int n = 1;; ++n) {
+    const std::string value = ReadCopyFileValue(SetupType, n, WorkIni);
+    if (value.empty()) break;
+    ++EntryCount;
+    const std::string source = ExeDir + CountSourceName(value);
+    long long size = 0;
+    if (FileExists(source) && SourceSize(source, size))
+      TotalBytes += size;
+    else
+      SizesKnown = false;
+  }
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::CheckFreeSpace(const std::string& folderText) {
+  if (!SizesKnown) return srGoOn;
+  Status("ディスクの空き容量をチェックしています．．．");
+  const std::string drive = DrivePart(folderText);
+  long long freeBytes = -1;
+  bool ok = GetDiskFreeEx(drive, freeBytes);
+  if (!ok) ok = GetDiskFree(drive, freeBytes);
+  if (freeBytes <= TotalBytes) {
+    const std::string text =
+        ok ? std::string("ディスクの空き容量が不足しているため，エラーになる可能性があります．\r\n"
+                         "このままセットアップを続行しますか？")
+           : "ディスクの空き容量取得関数が失敗しました．\r\nセットアップに必要なディスク容量は " +
+                 std::to_string(TotalBytes) + " Byteです．\r\n空き容量があるようであれば，"
+                 "セットアップを続行してください．\r\n\r\nセットアップを続行しますか？";
+    if (MsgBox(text, "空き容量不足", 0x24) == IDNO) {
+      MsgBox("セットアップを続行できませんでした．", "セットアップ中止", 0x10);
+      return srStopped;
+    }
+  }
+  Pause();
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::PrepareInstallFolder(const std::string& folderText) {
+  Status("セットアップフォルダをチェックしています．．．");
+  if (Aborted()) return srAborted;
+  const std::string app = AddPathDelim(folderText, "B");
+  PathMacroValues[pmApp] = app;
+  if (!FolderExists(app)) {
+    bool made = false;
+    if (MsgBox(app + "\r\n\r\nこのフォルダは存在しません．作成してもよろしいですか？", "フォルダ作成", 0x24) == IDYES) {
+      made = ForceFolders(app);
+      if (!made)
+        MsgBox("セットアップフォルダの作成に失敗しました．\r\n\r\nプログラム作者へご報告ください．", "致命的エラー",
+               0x10);
+    }
+    if (!made) {
+      MsgBox("セットアップを続行できませんでした．", "セットアップ中止", 0x10);
+      return srStopped;
+    }
+  }
+  PathMacroValues[pmSet] = LeftStr(app, 2) + "\\";
+  UnSetupIniPath = app + "UNSETUP.INI";
+  return srGoOn;
+}
+
+void SetupRun::LoadEarlierInstallation() { LoadEarlierUnSetup(UnSetupIniPath, WorkFolder, Record); }
+
+SetupRunResult SetupRun::MakeFolders() {
+  for (int n = 1;; ++n) {
+    const std::string value = ReadIniString("MakeFolder", "Folder" + std::to_string(n), "", WorkIni);
+    if (value.empty()) break;
+    const std::string path = MakeFolderPath(value);
+    Status("フォルダを作成しています．．．\r\nCreating -> " + path);
+    if (Aborted()) return srAborted;
+    const BOOL created = ::CreateDirectoryA(path.c_str(), nullptr);
+    const int code = created ? 0 : int(::GetLastError());
+    if (created || code == ERROR_ALREADY_EXISTS)
+      AppendItem(Record.DeleteFolderList, path);
+    else
+      AddFailure("<Folder> ", path, code);
+    Pause();
+  }
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::CopyFiles() {
+  for (int n = 1;; ++n) {
+    const std::string value = ReadCopyFileValue(SetupType, n, WorkIni);
+    if (value.empty()) break;
+    const CopyFileItem item = ParseCopyFileEntry(ExpandMacros(value));
+    std::string source = item.source, destination = item.destination;
+    const std::string& options = item.options;
+    bool skipped = false;
+    if (item.diskChange) {
+      ++DiskNumber;
+      for (;;) {
+        if (MsgBox(std::to_string(DiskNumber) + "枚目のディスクに交換してください．", "ディスク交換", 0x41) ==
+            IDCANCEL) {
+          MsgBox("セットアップを続行できませんでした．", "致命的エラー", 0x10);
+          return srStopped;
+        }
+        if (FileExists(source)) break;
+      }
+    }
+    if (!FileExists(source)) {
+      Status("ファイルが存在しないためコピーをスキップしています．．．\r\nSkipping -> " + destination);
+      if (Aborted()) return srAborted;
+      AddFailure("<File> ", source, std::string("コピー元のファイルが見つかりません．\r\n"));
+      ++DoneCount;
+      skipped = true;
+    }
+    if (!skipped) {
+      const std::string keptName = FileNamePart(source);
+      if (item.compressed) {
+        const std::string r = ExpandLzFile(source, destination);
+        destination = GetToken(r, ",", 2);
+        source = GetToken(r, ",", 1);
+      }
+      Status("ファイルをコピーしています．．．\r\nCopying -> " + destination);
+      if (Aborted()) return srAborted;
+      bool copy = true;
+      if (FileExists(destination)) {
+        if (!OverWrite)
+          copy = MsgBox(destination + "\r\n\r\nこのファイルは既に存在します．\r\n上書きしてもよろしいですか？",
+                        "上書き確認", 0x24) != IDNO;
+        else
+          copy = FileAge(source) > FileAge(destination);
+      }
+      if (MBPosText("/S", options) > 0) UpdateSharedDllCount(destination, true);
+      if (MBPosText("/W", options) > 0) copy = false;
+      const int code = copy ? CopyFileForce(source, destination) : 0;
+      ++DoneCount;
+      if (MBPosText("/R", options) > 0 && FileExists(destination)) RegisterServer(destination, true);
+      if (code == 0) {
+        AppendItem(Record.DeleteFileList, destination + options);
+      } else if (code == ERROR_SHARING_VIOLATION) {
+        FilesLocked = true;
+        ReplaceFileAtReboot(source, destination);
+      } else {
+        AddFailure("<File> ", destination, code);
+      }
+      if (item.compressed) {
+        DeleteFileOp(source);
+        source = ExeDir + keptName;
+      }
+      if (SizesKnown) {
+        long long size = 0;
+        if (SourceSize(source, size)) {
+          CopiedBytes += size;
+        } else {
+          SizesKnown = false;
+          MsgBox("ファイルサイズの取得に失敗したため，進行状況の表示方法を変更します．", "内部エラー", 0x30);
+        }
+      }
+    }
+    long long position = 100;
+    if (SizesKnown && TotalBytes > 0)
+      position = CopiedBytes * 100 / TotalBytes;
+    else if (!SizesKnown && EntryCount > 0)
+      position = (long long)n * 100 / EntryCount;
+    if (position < 0) position = 0;
+    if (position > 100) position = 100;
+    if (Hooks.progress)
+      Hooks.progress(int(position), std::to_string(position) + "%(" + std::to_string(DoneCount) + "/" +
+                                        std::to_string(EntryCount) + ")");
+    if (Aborted()) return srAborted;
+    Pause();
+  }
+  AppendItem(Record.DeleteFileList, UnSetupIniPath);
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::PrepareAndCopy(const std::string& folderText) {
+  RebootNeeded = false;
+  FilesLocked = false;
+  Status("セットアップを開始します．．．");
+  if (Hooks.wait) Hooks.wait(1000);
+  Status("セットアップの情報を作成しています．．．");
+  ReadAssociations();
+  SetupRunResult r = CountSources();
+  if (r == srGoOn) r = CheckFreeSpace(folderText);
+  if (r == srGoOn) r = PrepareInstallFolder(folderText);
+  if (r != srGoOn) return r;
+  LoadEarlierInstallation();
+  if (Hooks.abortEnabled) Hooks.abortEnabled(true);
+  r = MakeFolders();
+  if (r != srGoOn) return r;
+  if (Hooks.progressShown) Hooks.progressShown(true);
+  r = CopyFiles();
+  if (r == srGoOn && Hooks.progressShown) Hooks.progressShown(false);
+  return r;
 }

@@ -104,7 +104,7 @@ class BitmapSeal : public ::testing::Test {
   }
   std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
 
-  // A BMP file of the spec; its pixels are the four coloured quarters (or indices 0..3).
+  // A well-formed BMP file; its pixels are the four coloured quarters (or indices 0..3).
   std::string Bmp(const std::string& name, DibSpec spec) {
     const std::string path = Path(name);
     const int w = spec.width, h = spec.height;

@@ -39,7 +39,7 @@ std::string CaptionOf(HWND hwnd) {
 // A started SETUP.EXE, killed at the end if it still runs. Its temporary folder is a private one.
 class SetupProcess {
  public:
-  explicit SetupProcess(const std::string& tmp) {
+  explicit SetupProcess(const std::string& tmp, const std::string& program = "SETUP.EXE") {
     std::string env;
     for (const char* p = ::GetEnvironmentStringsA(); *p; p += strlen(p) + 1) {
       std::string var = p;
@@ -48,8 +48,8 @@ class SetupProcess {
     env += "TMP=" + tmp + '\0' + "TEMP=" + tmp + '\0' + '\0';
     STARTUPINFOA si{};
     si.cb = sizeof si;
-    char command[] = "SETUP.EXE";
-    started_ = ::CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, &env[0], nullptr, &si, &pi_) != FALSE;
+    std::string command = "\"" + program + "\"";
+    started_ = ::CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, &env[0], nullptr, &si, &pi_) != FALSE;
   }
   ~SetupProcess() {
     if (!started_) return;
@@ -133,15 +133,35 @@ TEST(SetupProgram, SecondCopyEndsSilentlyWhileAFirstRuns) {
 TEST(SetupProgram, ClosingTheWizardAsksThenEndsTheProgram) {
   InstallerMutexTurn turn;
   TempFolder tmp;
-  SetupProcess setup(tmp.Path());
+  // A copy of the program with a description of its own.
+  ::CreateDirectoryA(tmp.File("prog").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA("SETUP.EXE", tmp.File("prog\\SETUP.EXE").c_str(), FALSE));
+  tmp.Write("prog\\SETUP.INI", "[Title]\r\nSetup=Tarsel! Setup Test\r\n");
+  SetupProcess setup(tmp.Path(), tmp.File("prog\\SETUP.EXE"));
   ASSERT_TRUE(setup.Started());
   ASSERT_NE(nullptr, setup.WaitForWindow("Tarsel! Setup 200x Version1.10β3(Build:0359)"));
-  HWND wizard = setup.WaitForWindow("Tarsel! Setup 200x");
+  HWND wizard = setup.WaitForWindow("Tarsel! Setup Test");
   ASSERT_NE(nullptr, wizard);
   ::PostMessageA(wizard, WM_CLOSE, 0, 0);
   HWND question = setup.WaitForWindow("終了確認");
   ASSERT_NE(nullptr, question) << "ended with " << setup.ExitCode();
   ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+  bool windowSeen = false;
+  ASSERT_TRUE(setup.WaitForEnd(windowSeen));
+  EXPECT_EQ(0u, setup.ExitCode());
+}
+
+TEST(SetupProgram, WithoutDescriptionTheWizardClosesWithoutQuestion) {
+  InstallerMutexTurn turn;
+  TempFolder tmp;
+  ::CreateDirectoryA(tmp.File("prog").c_str(), nullptr);
+  ASSERT_TRUE(::CopyFileA("SETUP.EXE", tmp.File("prog\\SETUP.EXE").c_str(), FALSE));
+  SetupProcess setup(tmp.Path(), tmp.File("prog\\SETUP.EXE"));
+  ASSERT_TRUE(setup.Started());
+  ASSERT_NE(nullptr, setup.WaitForWindow("Tarsel! Setup 200x Version1.10β3(Build:0359)"));
+  HWND wizard = setup.WaitForWindow("Tarsel! Setup 200x");
+  ASSERT_NE(nullptr, wizard);
+  ::PostMessageA(wizard, WM_CLOSE, 0, 0);
   bool windowSeen = false;
   ASSERT_TRUE(setup.WaitForEnd(windowSeen));
   EXPECT_EQ(0u, setup.ExitCode());

@@ -50,6 +50,8 @@ class Installer : public ::testing::Test {
   void PostClick(cl::Button& button) {
     ::PostMessageA(wizard.Handle(), WM_COMMAND, MAKEWPARAM(button.Id(), BN_CLICKED), LPARAM(button.Handle()));
   }
+  // A wizard past its first activation, so showing it starts nothing.
+  void Started() { wizard.btnEvent.SetCaption("セットアップ続行(&C)"); }
   void MakeWorkFolder(const std::string& name) {
     ::CreateDirectoryA(tmp.File(name).c_str(), nullptr);
     tmp.Write(name + "\\SETUP.INI", "[Title]\r\n");
@@ -129,6 +131,7 @@ TEST_F(Installer, CloseQuestionByState) {
 TEST_F(Installer, EndOnWelcomePageAsksAndNoKeepsTheWizard) {
   MakeWorkFolder("TSTMP1");
   MakeWorkFolder("TSTMP2");
+  Started();
   wizard.btnEnd.SetEnabled(true);
   PostClick(wizard.btnEnd);  // answered No: the wizard stays
   PostClick(wizard.btnEnd);  // answered Yes: it closes
@@ -143,6 +146,7 @@ TEST_F(Installer, EndOnWelcomePageAsksAndNoKeepsTheWizard) {
 }
 
 TEST_F(Installer, RefusedLicenceClosesWithoutQuestion) {
+  Started();
   wizard.btnEnd.SetCaption("同意しない(&N)");
   wizard.btnEnd.SetEnabled(true);
   PostClick(wizard.btnEnd);
@@ -157,6 +161,7 @@ TEST_F(Installer, CloseSweepsEveryNumberedWorkFolder) {
   ::CreateDirectoryA(tmp.File("TSTMP7\\deep").c_str(), nullptr);
   tmp.Write("TSTMP7\\deep\\SETUPB.EXE", "MZ");
   tmp.Write("TSTMP3", "a file, not a folder");
+  Started();
   wizard.Show();
   cl::CloseAction action = cl::CloseAction::Hide;
   wizard.FormClose(wizard, action);

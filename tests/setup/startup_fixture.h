@@ -1,0 +1,109 @@
+#pragma once
+// The installer's four windows with a scripted seam, the installer state saved and restored,
+// and private folders standing for the program's folder, (Tmp) and (Win).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <memory>
+#include <vector>
+
+#include "Back.h"
+#include "CusDlg.h"
+#include "Main.h"
+#include "Status.h"
+#include "cl/application.h"
+#include "scripted_dialogs.h"
+#include "temp_folder.h"
+
+// The seam, with the folder browser answering a path of its own.
+class WizardDialogs : public cl::ScriptedDialogs {
+ public:
+  std::string BrowsedFolder;
+  int Custom(const std::string& kind, const std::string& text, const std::function<int()>& real) override {
+    int answer = ScriptedDialogs::Custom(kind, text, real);
+    if (kind == "BrowseForFolder" && answer && frmMain) frmMain->dlgFolder.SelectedFolder = BrowsedFolder;
+    return answer;
+  }
+};
+
+struct WizardStateGuard {
+  std::string macros[PathMacroCount];
+  std::string exeDir = ExeDir, workFolder = WorkFolder, workIni = WorkIni, mode = SetupMode, title = SetupTitle,
+              unTitle = UnSetupTitle, message = MessageText, id = ProgramId;
+  int platform = PlatformId, speed = SetupSpeed;
+  bool flags[4] = {TitlePending, SelectTypePending, EulaPending, ReadmePending};
+  void (*delay)(DWORD) = Delay;
+  WizardStateGuard() {
+    for (int m = 0; m < PathMacroCount; ++m) macros[m] = PathMacroValues[m];
+  }
+  ~WizardStateGuard() {
+    for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = macros[m];
+    ExeDir = exeDir, WorkFolder = workFolder, WorkIni = workIni, SetupMode = mode, SetupTitle = title;
+    UnSetupTitle = unTitle, MessageText = message, ProgramId = id, PlatformId = platform, SetupSpeed = speed;
+    TitlePending = flags[0], SelectTypePending = flags[1], EulaPending = flags[2], ReadmePending = flags[3];
+    Delay = delay;
+  }
+};
+
+inline std::vector<DWORD>& Delays() {
+  static std::vector<DWORD> delays;
+  return delays;
+}
+inline void RecordDelay(DWORD ms) { Delays().push_back(ms); }
+
+class StartUpTest : public ::testing::Test {
+ protected:
+  WizardStateGuard state;
+  WizardDialogs ui;
+  std::unique_ptr<cl::Application> app;
+  TfrmBack* b = nullptr;
+  TfrmMain* w = nullptr;
+  TfrmStatus* status = nullptr;
+  TfrmCustomDlg* confirm = nullptr;
+  TempFolder exe, tmp, win;
+
+  // The program's four windows, made anew.
+  void Fresh() {
+    app.reset();
+    app.reset(new cl::Application);
+    b = &app->CreateForm<TfrmBack>();
+    w = &app->CreateForm<TfrmMain>();
+    status = &app->CreateForm<TfrmStatus>();
+    confirm = &app->CreateForm<TfrmCustomDlg>();
+  }
+
+  StartUpTest() {
+    Fresh();
+    Delays().clear();
+    Delay = RecordDelay;
+    // Machine folders of the test: everything private, the rest plainly fake.
+    const char* values[PathMacroCount] = {
+        "(App)", "C:\\Program Files\\", "", "C:\\WINDOWS\\SYSTEM\\", "", "C:\\", "", "C:\\",
+        "C:\\Menu\\", "C:\\Menu\\Prog\\", "C:\\Desk\\", "C:\\Menu\\Prog\\Start\\", "C:\\SendTo\\",
+        "C:\\All\\Menu\\", "C:\\All\\Prog\\", "C:\\All\\Desk\\", "C:\\All\\Start\\"};
+    for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = values[m];
+    PathMacroValues[pmWin] = win.Path();
+    PathMacroValues[pmTmp] = tmp.Path();
+    ExeDir = exe.Path();
+  }
+  ~StartUpTest() override { app.reset(); }
+
+  // The description next to the program, then the start-up with the given argument.
+  void Start(const std::string& ini, const std::string& argument = "", const std::string& fatal = "") {
+    exe.Write("SETUP.INI", ini);
+    w->StartUp(argument, fatal);
+  }
+  // The control that shows: one of the three pages or the option page.
+  std::string Page() const {
+    std::string page;
+    if (w->fraTitle.Visible()) page += "welcome ";
+    if (w->fraReadme.Visible()) page += "text ";
+    if (w->fraSelectType.Visible()) page += "type ";
+    if (w->grpMessage.Visible() && w->grpSetupFolder.Visible() && w->grpOption.Visible())
+      page += "options ";
+    if (!page.empty()) page.pop_back();
+    return page;
+  }
+};
