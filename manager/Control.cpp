@@ -170,10 +170,7 @@ TControlForm::TControlForm(cl::Application& app) : Form(app) {
   SetBorderIcons(0);
   SetStayOnTop(true);
   SetColor(::GetSysColor(COLOR_BTNFACE));
-  cl::Font font;
-  font.Name = "ＭＳ Ｐゴシック";
-  font.Height = 12;
-  font.Charset = SHIFTJIS_CHARSET;
+  cl::Font font;  // the library's default: ＭＳ Ｐゴシック, 12 pixels, Shift-JIS
   SetFont(font);
   SetClientSize(530, 593);
 

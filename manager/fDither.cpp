@@ -30,10 +30,7 @@ void CentreOverMainWindow(cl::Form& dialog) {
 TDitherForm::TDitherForm(cl::Application& app) : Form(app) {
   SetCaption("減色処理");
   SetBorderStyle(cl::BorderStyle::ToolWindow);
-  cl::Font font;
-  font.Name = "ＭＳ Ｐゴシック";
-  font.Height = 12;
-  font.Charset = SHIFTJIS_CHARSET;
+  cl::Font font;  // the library's default: ＭＳ Ｐゴシック, 12 pixels, Shift-JIS
   SetFont(font);
   SetClientSize(409, 134);
   RadioGroup1.SetBounds(8, 8, 121, 89);

@@ -43,10 +43,7 @@ int LeadingNumber(const std::string& text) {
 TResizeForm::TResizeForm(cl::Application& app) : Form(app) {
   SetCaption("QUORIN 縮小／拡大");
   SetBorderStyle(cl::BorderStyle::ToolWindow);
-  cl::Font font;
-  font.Name = "ＭＳ Ｐゴシック";
-  font.Height = 12;
-  font.Charset = SHIFTJIS_CHARSET;
+  cl::Font font;  // the library's default: ＭＳ Ｐゴシック, 12 pixels, Shift-JIS
   SetFont(font);
   SetClientSize(279, 124);
   RadioGroup.SetBounds(8, 8, 105, 73);
