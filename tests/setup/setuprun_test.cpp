@@ -94,7 +94,8 @@ TEST_F(SetupRunTest, WholeRunInstallsAndRecordsEverything) {
                    "完了", 0x40, IDOK);
   ui.ExpectCustom("ShellExecute", app + "A.TXT|-v", 42);
 
-  w->RunSetup();
+  w->btnEvent.SetCaption("セットアップ開始(&S)");  // the option page's main button starts the run
+  w->btnEventClick(w->btnEvent);
 
   // Folders, files, the shortcut, registry values and the INI entry.
   EXPECT_EQ("alpha", target.Read("A.TXT"));
