@@ -219,3 +219,18 @@ TEST_F(SetupRunTest, FailedStepIsShownOnTheLogPageOfASetupOnlyRun) {
   EXPECT_FALSE(machine.KeyExists(UninstallKeyPath(id)));
   EXPECT_EQ(1, w->ModalResult());
 }
+
+TEST_F(SetupRunTest, RegistryErrorIsReportedAndEndsTheInstaller) {
+  const std::string badKey = "Software\\" + std::string(300, 'k');  // longer than a key name may be
+  Description("[Title]\r\nUnSetupKey=" + id + "\r\n[CopyFile]\r\nFile1=(App)\\A.TXT\r\n"
+              "[Registry]\r\nKey1=" + badKey + "\r\nName1=X\r\nValue1=(Str)x\r\n");
+  ui.ExpectMessageText("Failed to create key " + badKey, IDOK);
+
+  w->RunSetup();
+
+  EXPECT_EQ("alpha", target.Read("A.TXT"));
+  EXPECT_FALSE(Exists(app + "UNSETUP.INI"));  // the rest of the run is not done
+  EXPECT_FALSE(Exists(win.File("UNTS200X.EXE")));
+  EXPECT_TRUE(b->Enabled());                   // and the installer can end
+  EXPECT_EQ(1, w->ModalResult());
+}
