@@ -43,6 +43,7 @@ class SetupRunTest : public StartUpTest {
   std::string app = target.Path();
   const std::string id = "SetupRunTest" + std::to_string(::GetCurrentProcessId());
   const std::string userKey = "Software\\" + id;
+  const std::string ext = "tsq" + std::to_string(::GetCurrentProcessId() % 1000);
   bool savedReboot = RebootNeeded, savedLocked = FilesLocked;
 
   SetupRunTest() {
@@ -66,6 +67,9 @@ class SetupRunTest : public StartUpTest {
     user.DeleteKey(userKey);
     cl::Registry machine(HKEY_LOCAL_MACHINE);
     machine.DeleteKey(UninstallKeyPath(id));
+    cl::Registry classes(HKEY_CLASSES_ROOT);
+    classes.DeleteKey("." + ext);
+    classes.DeleteKey(ext + "_auto_file");
   }
   void Description(const std::string& text) { work.Write("SETUP.INI", text); }
   std::string UnSetup(const std::string& section, const std::string& key) {
@@ -86,9 +90,12 @@ TEST_F(SetupRunTest, WholeRunInstallsAndRecordsEverything) {
               "[IniFile]\r\nData1=Sec,Path,(App)A.TXT,(App)APP.INI\r\n"
               "[DeleteRegistry]\r\nKey1=" + userKey + "\r\n"
               "[AddDeleteFile]\r\nFile1=(App)*.LOG\r\n"
+              "[Relate]\r\nName2=" + ext + "\r\nFile2=open,(App)A.TXT,/o,%1,3\r\n"
               "[ExecuteFile]\r\nFile=(App)A.TXT,-v\r\n");
   w->chkSCutDesktop.SetChecked(true);
   w->chkSCutStartUp.SetChecked(false);
+  ui.ExpectMessage("拡張子 *." + ext + " を\r\n" + app + "A.TXT\r\nに関連付けします．よろしいですか？",
+                   "関連付けの確認", 0x24, IDYES);
   ui.ExpectMessage("セットアップが完了しました．\r\n\r\nプログラムのアンセットアップ(アンインストール)は，\r\n"
                    "「アプリケーションの追加と削除」から行ってください．",
                    "完了", 0x40, IDOK);
@@ -116,6 +123,18 @@ TEST_F(SetupRunTest, WholeRunInstallsAndRecordsEverything) {
     EXPECT_EQ(42u, count);
   }
   EXPECT_EQ(app + "A.TXT", ReadIniString("Sec", "Path", "", app + "APP.INI"));
+  // The confirmed association, its earlier (empty) value kept in a restore slot.
+  const struct { std::string key, value; } classes[] = {
+      {"." + ext, ext + "_auto_file"},
+      {ext + "_auto_file", ext + " File"},
+      {ext + "_auto_file\\DefaultIcon", app + "A.TXT,3"},
+      {ext + "_auto_file\\shell\\open\\command", app + "A.TXT /o %1"},
+  };
+  for (const auto& c : classes) {
+    cl::Registry reg(HKEY_CLASSES_ROOT);
+    ASSERT_TRUE(reg.OpenKeyReadOnly(c.key)) << c.key;
+    EXPECT_EQ(c.value, reg.ReadString("")) << c.key;
+  }
 
   // The uninstaller, the remembered folder, the uninstall information and the Windows entry.
   EXPECT_EQ("installer copy", win.Read("UNTS200X.EXE"));
@@ -133,6 +152,7 @@ TEST_F(SetupRunTest, WholeRunInstallsAndRecordsEverything) {
       {"DeleteShortCut", "File2", ""},
       {"DeleteRegistry", "Key1", userKey},
       {"AddDeleteFile", "File1", app + "*.LOG"},
+      {"RestoreRelate", "Key1", ext + ","},
       {"UnSetupOption", "CheckBox", "1,0"},
       {"UnSetupRegistryKey", "Key", UninstallKeyPath(id)},
       {"ProgramID", "ID", id},
@@ -191,7 +211,6 @@ TEST_F(SetupRunTest, AbortDuringTheCopyingRecordsNothing) {
 TEST_F(SetupRunTest, FailedStepIsShownOnTheLogPageOfASetupOnlyRun) {
   UnSetupTitle = "Tool Setup Only.";
   ProgramId = "";
-  const std::string ext = "tsq" + std::to_string(::GetCurrentProcessId() % 1000);
   Description("[Title]\r\nUnSetupKey=" + id + "\r\n[CopyFile]\r\nFile1=(App)\\A.TXT\r\nFile2=(App)\\MISSING.TXT\r\n"
               "[Relate]\r\nName1=" + ext + ",Test File\r\nFile1=open,C:\\Tools\\My Tool.exe,%1\r\n");
   ui.ExpectMessage("拡張子 *." + ext + " を\r\nC:\\Tools\\My Tool.exe\r\nに関連付けします．よろしいですか？",
