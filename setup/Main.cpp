@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Back.h"
+#include "Status.h"
 #include "MBUtils.h"
 #include "cl/application.h"
 #include "cl/dialogs.h"
@@ -1138,8 +1139,6 @@ void TfrmMain::btnReferClick(cl::Object&) {
 
 void TfrmMain::txtFolderChange(cl::Object&) {}
 
-// The runs are not in this build yet: starting one returns at once, the option page stays.
-void TfrmMain::RunSetup() {}
 void TfrmMain::RunUnSetup() {}
 
 namespace {
@@ -1810,4 +1809,266 @@ SetupRunResult SetupRun::PrepareAndCopy(const std::string& folderText) {
   r = CopyFiles();
   if (r == srGoOn && Hooks.progressShown) Hooks.progressShown(false);
   return r;
+}
+
+// ================================================================================================
+// Setup run, second half: shortcuts, registry values, INI entries, uninstall extras,
+// associations, the uninstaller, the uninstall information and the end.
+// ================================================================================================
+
+std::string UninstallerPath() { return PathMacroValues[pmWin] + "UNTS200X.EXE"; }
+
+std::string UninstallString(const std::string& unsetupIni) {
+  return UninstallerPath() + " \"" + unsetupIni + "\"";
+}
+
+std::string CompletionText(const std::string& unsetupTitle) {
+  std::string text = "セットアップが完了しました．";
+  if (!IsSetupOnly(unsetupTitle))
+    text += "\r\n\r\nプログラムのアンセットアップ(アンインストール)は，\r\n"
+            "「アプリケーションの追加と削除」から行ってください．";
+  return text;
+}
+
+namespace {
+// Opens (creating) a key below the registry object's root and sets its default value.
+void WriteDefaultValue(cl::Registry& reg, const std::string& key, const std::string& value) {
+  if (!reg.OpenKey("\\" + key, true)) throw cl::RegistryError("Failed to create key " + key, ERROR_ACCESS_DENIED);
+  reg.WriteString("", value);
+  reg.CloseKey();
+}
+}  // namespace
+
+bool SetupRun::ShortCutChosen(ShortCutChoice choice) const {
+  switch (choice) {
+    case scDesktop: return ShortCutDesktop;
+    case scStartMenu: return ShortCutStartMenu;
+    case scStartUp: return ShortCutStartUp;
+    case scSendTo: return ShortCutSendTo;
+    default: return true;
+  }
+}
+
+SetupRunResult SetupRun::MakeShortCuts() {
+  for (int n = 1;; ++n) {
+    ShortCutItem item;
+    if (!ReadShortCut(n, WorkIni, item)) break;
+    if (!ShortCutChosen(item.choice)) continue;
+    Status("ショートカットを作成しています．．．\rCreateTarget -> " + item.target + "\rCreating -> " +
+           DelPathDelim(item.link, "T"));
+    if (Aborted()) return srAborted;
+    const std::string made = CreateShortCut(item.target, item.link, item.workFolder, item.arguments);
+    Pause();
+    AppendItem(Record.DeleteShortCutList, made);
+  }
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::WriteRegistryValues() {
+  for (int n = 1;; ++n) {
+    RegistryItem item;
+    if (!ReadRegistryEntry(n, WorkIni, item)) break;
+    Status("レジストリを設定しています．．．");
+    if (Aborted()) return srAborted;
+    WriteRegistryItem(item);
+  }
+  return srGoOn;
+}
+
+SetupRunResult SetupRun::WriteIniEntries() {
+  for (int n = 1;; ++n) {
+    const std::string data = ReadIniString("IniFile", "Data" + std::to_string(n), "", WorkIni);
+    if (data.empty()) break;
+    Status("Iniファイルを設定しています．．．");
+    if (Aborted()) return srAborted;
+    const IniItem item = ParseIniFileEntry(data);
+    WriteIniString(item.section, item.key, item.value, item.file);  // a failed write is ignored
+  }
+  return srGoOn;
+}
+
+void SetupRun::RecordUninstallExtras() {
+  for (const std::string& key : ReadDeleteRegistryList(WorkIni)) AppendItem(Record.DeleteRegistryList, key);
+  for (const std::string& file : ReadAddDeleteFileList(WorkIni)) AppendItem(Record.AddDeleteFileList, file);
+}
+
+SetupRunResult SetupRun::MakeAssociations() {
+  for (const RelatePair& pair : RelatePairs) {
+    Status("関連付けを設定しています．．．");
+    if (Aborted()) return srAborted;
+    const Association a = ParseAssociation(pair);
+    if (MsgBox("拡張子 *." + a.ext + " を\r\n" + a.program + "\r\nに関連付けします．よろしいですか？",
+               "関連付けの確認", 0x24) != IDYES)
+      continue;
+    {
+      cl::Registry reg(HKEY_CLASSES_ROOT);
+      if (!reg.OpenKey("." + a.ext, true))
+        throw cl::RegistryError("Failed to create key ." + a.ext, ERROR_ACCESS_DENIED);
+      const std::string previous = reg.ValueExists("") ? reg.ReadString("") : std::string();
+      AddRestoreSlot(Record, a.ext, previous);  // nothing recorded when all slots are taken
+    }
+    cl::Registry reg(HKEY_CLASSES_ROOT);
+    const std::string type = a.ext + "_auto_file";
+    WriteDefaultValue(reg, "." + a.ext, type);
+    WriteDefaultValue(reg, type, a.description);
+    WriteDefaultValue(reg, type + "\\DefaultIcon", a.icon);
+    WriteDefaultValue(reg, type + "\\shell\\" + a.verb + "\\command", a.command);
+  }
+  return srGoOn;
+}
+
+void SetupRun::InstallUninstaller() {
+  Status("アンセットアップ情報を更新しています．しばらくお待ちください．．．");
+  if (Hooks.abortEnabled) Hooks.abortEnabled(false);
+  // Shared by every product of this installer: replaced only by a newer copy.
+  const std::string copy = WorkFolder + "SETUPB.EXE", uninstaller = UninstallerPath();
+  if (FileAge(copy) > FileAge(uninstaller)) {
+    const int code = CopyFileForce(copy, uninstaller);
+    if (code != 0) AddFailure("<SetupFile> ", uninstaller, code);
+  }
+  const std::string remembered = PathMacroValues[pmWin] + "TASET98.INI";
+  ::WritePrivateProfileStringA(nullptr, nullptr, nullptr, remembered.c_str());
+  if (!ProgramId.empty()) WriteIniString(ProgramId, "Folder", PathMacroValues[pmApp], remembered);
+}
+
+void SetupRun::WriteUninstallInformation() {
+  UnSetupInfo info;
+  info.title = UnSetupTitle;
+  info.folder = PathMacroValues[pmApp];
+  info.option = ReadIniString("Extend", "UnSetupOption", "", WorkIni);
+  info.registryKey = UninstallKeyPath(ReadUnSetupKey(WorkIni, UnSetupTitle));
+  info.programId = ProgramId;
+  WriteUnSetupIni(UnSetupIniPath, Record, info, [this](const std::string& text) { Status(text); });
+  {
+    cl::Registry reg(HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKey(info.registryKey, true))
+      throw cl::RegistryError("Failed to create key " + info.registryKey, ERROR_ACCESS_DENIED);
+    reg.WriteString("DisplayName", ReadUnSetupDisplay(WorkIni, UnSetupTitle));
+    reg.WriteString("UninstallString", UninstallString(UnSetupIniPath));
+    reg.CloseKey();
+  }
+  WriteUnSetupProgramId(UnSetupIniPath, ProgramId);
+}
+
+void SetupRun::OfferFailureLog() {
+  if (FailureCount <= 0) return;
+  Status("セットアップで一部の処理が失敗しました．");
+  if (MsgBox("フォルダの作成・ファイルのコピーで，一部の処理が失敗しました．\r\n詳細を表示しますか？", "警告", 0x34) ==
+          IDYES &&
+      Hooks.showLog)
+    Hooks.showLog("作成・コピー処理失敗　詳細表示", FailureLog);
+}
+
+void SetupRun::Finish() {
+  ExecuteItem exe = ReadExecuteFile(WorkIni);
+  if (FilesLocked) exe.reboot = true;  // the locked files need the restart first
+  if (!exe.reboot) {
+    Status("セットアップが完了しました．");
+    MsgBox(CompletionText(UnSetupTitle), "完了", 0x40);
+  }
+  if (exe.reboot) {
+    RebootNeeded = true;
+    return;
+  }
+  if (exe.program.empty()) return;
+  const std::string program = exe.program, parameters = exe.parameters;
+  const int result = cl::UI().Custom("ShellExecute", program + "|" + parameters, [&program, &parameters] {
+    return int(INT_PTR(::ShellExecuteA(::GetDesktopWindow(), "open", program.c_str(),
+                                       parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL)));
+  });
+  if (result <= 32)
+    MsgBox("終了後プログラムの起動に失敗しました．\r\niniファイルの記述ミスの可能性があります．\r\n"
+           "プログラム提供者へご報告ください．",
+           "警告", 0x30);
+}
+
+SetupRunResult SetupRun::Complete() {
+  SetupRunResult r = MakeShortCuts();
+  if (r == srGoOn) r = WriteRegistryValues();
+  if (r == srGoOn) r = WriteIniEntries();
+  if (r != srGoOn) return r;
+  RecordUninstallExtras();
+  r = MakeAssociations();
+  if (r != srGoOn) return r;
+  // No abort from here on.
+  InstallUninstaller();
+  if (!IsSetupOnly(UnSetupTitle)) WriteUninstallInformation();
+  OfferFailureLog();
+  Finish();
+  return srGoOn;
+}
+
+// ---- The wizard's side of the run --------------------------------------------------------------
+
+void TfrmMain::RunSetup() {
+  SetupRun run;
+  run.SetupType = optSelectType2.Checked() ? "2" : "1";
+  run.OverWrite = chkOverWrite.Checked();
+  run.ShortCutDesktop = chkSCutDesktop.Checked();
+  run.ShortCutStartMenu = chkSCutStartMenu.Checked();
+  run.ShortCutStartUp = chkSCutStartUp.Checked();
+  run.ShortCutSendTo = chkSCutSendTo.Checked();
+  RebootNeeded = false;
+  FilesLocked = false;
+
+  TfrmStatus* progress = frmStatus;
+  run.Hooks.status = [this, progress](const std::string& text) {
+    if (progress) progress->lblMessage.SetCaption(text);
+    App().ProcessMessages();
+  };
+  run.Hooks.aborted = [this] { return !Enabled(); };
+  run.Hooks.pause = [] { Delay(DWORD(SetupSpeed < 0 ? 0 : SetupSpeed)); };
+  run.Hooks.wait = [](int ms) { Delay(DWORD(ms)); };
+  run.Hooks.progress = [this, progress](int position, const std::string& text) {
+    if (progress) {
+      progress->prgStatus.SetPosition(position);
+      progress->lblStatus.SetCaption(text);
+    }
+    App().ProcessMessages();
+  };
+  run.Hooks.abortEnabled = [progress](bool enabled) {
+    if (progress) progress->btnAbort.SetEnabled(enabled);
+  };
+  run.Hooks.progressShown = [progress](bool shown) {
+    if (progress) progress->fraStatus.SetVisible(shown);
+  };
+  run.Hooks.showLog = [this, progress](const std::string& caption, const std::string& text) {
+    txtReadme.SetText("");
+    txtReadme.SetText(text);
+    btnEvent.SetCaption("続行(&C)");
+    btnEvent.SetEnabled(true);
+    fraReadme.SetCaption(caption);
+    ShowReadme(true);
+    Show();
+    if (progress) progress->Hide();
+    while (btnEvent.Enabled()) {  // the button's click disables it
+      Delay(200);
+      App().ProcessMessages();
+    }
+    Hide();
+    Delay(500);
+    if (progress) progress->Show();
+  };
+
+  // The run's only window: the wizard comes back for the log page alone, with one button.
+  Hide();
+  Delay(500);
+  if (progress) progress->Show();
+  btnEnd.SetVisible(false);
+  btnEvent.SetLeft((ClientWidth() - btnEvent.Width()) / 2);
+
+  SetupRunResult result;
+  try {
+    result = run.PrepareAndCopy(txtFolder.Text());
+    if (result == srGoOn) result = run.Complete();
+  } catch (const std::exception&) {
+    // A registry or shell-link error: reported, then the installer ends like after an early
+    // stop, since the wizard and the background window cannot be reached any more.
+    App().ShowException(std::current_exception());
+    result = srStopped;
+  }
+  if (result == srAborted) return;  // the abort handler has ended the wizard
+  if (frmBack) frmBack->SetEnabled(true);
+  if (result == srGoOn && progress) progress->Close();
+  SetModalResult(cl::mrOk);
 }

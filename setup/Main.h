@@ -345,6 +345,8 @@ struct SetupRunHooks {
   std::function<void(int)> wait;                   // a fixed wait in milliseconds
   std::function<void(bool)> abortEnabled;          // the progress window's abort button
   std::function<void(bool)> progressShown;         // the progress frame of the file phase
+  // The log page: shows the text under the caption and returns when the user goes on.
+  std::function<void(const std::string&, const std::string&)> showLog;
 };
 
 enum SetupRunResult {
@@ -367,6 +369,8 @@ class SetupRun {
   int FailureCount = 0;
   std::string FailureLog;
   UnSetupRecord Record;
+  // The wizard's shortcut boxes: desktop, start menu, startup, send to.
+  bool ShortCutDesktop = false, ShortCutStartMenu = false, ShortCutStartUp = false, ShortCutSendTo = false;
   std::vector<RelatePair> RelatePairs;
   std::string UnSetupIniPath;
   SetupRunHooks Hooks;
@@ -387,10 +391,35 @@ class SetupRun {
   // folder typed in the wizard. Clears RebootNeeded and FilesLocked first.
   SetupRunResult PrepareAndCopy(const std::string& folderText);
 
+  // Second half: shortcuts, registry, INI entries, uninstall extras, associations, the
+  // uninstaller, the uninstall information, the failure log and the end.
+  SetupRunResult MakeShortCuts();
+  SetupRunResult WriteRegistryValues();
+  SetupRunResult WriteIniEntries();
+  void RecordUninstallExtras();
+  SetupRunResult MakeAssociations();
+  void InstallUninstaller();  // the uninstaller copy and the remembered install folder
+  void WriteUninstallInformation();
+  void OfferFailureLog();
+  void Finish();  // completion message, the described program or the restart request
+  // The steps above in their order. Registry and shell-link errors are thrown.
+  SetupRunResult Complete();
+
  private:
   void Status(const std::string& text);
   bool Aborted();
   void Pause();
+  bool ShortCutChosen(ShortCutChoice choice) const;
   // Size of a source by a directory search; false when it is not found.
   bool SourceSize(const std::string& path, long long& size);
 };
+
+// ================================================================================================
+// Setup run, second half: constants shared with the uninstaller and the tests.
+// ================================================================================================
+// (Win) + "UNTS200X.EXE".
+std::string UninstallerPath();
+// The uninstaller path, a blank and the information file in double quotes.
+std::string UninstallString(const std::string& unsetupIni);
+// The completion text, with the uninstall hint unless the title says "Setup Only.".
+std::string CompletionText(const std::string& unsetupTitle);

@@ -60,12 +60,12 @@ TEST_F(PagesTest, CaptionStateMachine) {
     std::string ini;
     std::vector<Step> steps;  // after the start, then after each click
   } cases[] = {
-      {"no pages", "[Title]\r\n", {welcome, options, options, options}},
+      {"no pages", "[Title]\r\n", {welcome, options}},
       {"all pages",
        "[EULA]\r\nFile=EULA.TXT\r\n[Readme]\r\nFile=README.TXT\r\nTitle=お読みください\r\n[SelectType]\r\nVisible=True\r\n",
-       {welcome, licence, readme, type, options, options}},
+       {welcome, licence, readme, type, options}},
       {"licence missing", "[EULA]\r\nFile=NONE.TXT\r\n[Readme]\r\nFile=README.TXT\r\n", {welcome, readme, options}},
-      {"licence with backslash", "[EULA]\r\nFile=\\EULA.TXT\r\n", {welcome, licence, options, options}},
+      {"licence with backslash", "[EULA]\r\nFile=\\EULA.TXT\r\n", {welcome, licence, options}},
       {"type in lower case", "[SelectType]\r\nVisible=true\r\n", {welcome, options}},
       {"type only", "[SelectType]\r\nVisible=True\r\n", {welcome, type, options}},
       {"readme only", "[Readme]\r\nFile=README.TXT\r\n", {welcome, readme, options}},
@@ -87,7 +87,6 @@ TEST_F(PagesTest, CaptionStateMachine) {
 TEST_F(PagesTest, LeavingTheWelcomePageBlinksTheWizardOnce) {
   Start("[Title]\r\n");
   EXPECT_TRUE(Delays().empty());
-  Click();
   Click();
   EXPECT_EQ(std::vector<DWORD>{1000}, Delays());
   EXPECT_TRUE(w->Visible());
@@ -166,7 +165,6 @@ TEST_F(PagesTest, DispatchOnTheOldCaption) {
     const char* old;
     bool eventEnabled;
   } cases[] = {
-      {"セットアップ開始(&S)", true},      // the setup run
       {"アンセットアップ開始(&S)", true},  // the uninstall run
       {"同意する(&A)", true},              // nothing more: the option page stays
       {"セットアップ続行(&C)", true},
