@@ -75,11 +75,9 @@ void ContinueOnLogPage(DWORD ms) {
 class UninstallTest : public StartUpTest {
  protected:
   TempFolder app, sta, dsk;
-  char savedCwd[MAX_PATH] = "";
   std::vector<std::string> counted;  // files given a shared count, cleared at the end
 
   UninstallTest() {
-    ::GetCurrentDirectoryA(MAX_PATH, savedCwd);
     PathMacroValues[pmSta] = sta.Path();
     PathMacroValues[pmDsk] = dsk.Path();
     g_wizard = w;
@@ -87,7 +85,6 @@ class UninstallTest : public StartUpTest {
     Delay = ContinueOnLogPage;
   }
   ~UninstallTest() override {
-    ::SetCurrentDirectoryA(savedCwd);
     for (const std::string& path : counted) SetCount(path, 0);
     DeleteRegKey("(Cuser)", kTestKey);
     DeleteRegKey("(Cuser)", "(Cus)SetupUninstallTest");
