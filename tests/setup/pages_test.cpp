@@ -178,7 +178,11 @@ TEST_F(PagesTest, DispatchOnTheOldCaption) {
     w->ShowReadme(true);  // as a run's failure log
     w->btnEvent.SetCaption(c.old);
     w->btnEnd.SetVisible(false);
+    // The uninstall run ends at once here: nothing is recorded, (App) is the fake program folder.
+    if (std::string(c.old) == "アンセットアップ開始(&S)")
+      ui.ExpectMessage("アンセットアップを完了しました．", "完了", 0x40, IDOK);
     Click();
+    ui.Verify();
     EXPECT_EQ("options", Page());
     EXPECT_EQ("セットアップ開始(&S)", w->btnEvent.Caption());
     EXPECT_EQ("セットアップ終了(&E)", w->btnEnd.Caption());

@@ -75,6 +75,7 @@ class StartUpTest : public ::testing::Test {
   }
 
   StartUpTest() {
+    ::GetCurrentDirectoryA(MAX_PATH, savedCwd_);
     Fresh();
     Delays().clear();
     Delay = RecordDelay;
@@ -88,7 +89,10 @@ class StartUpTest : public ::testing::Test {
     PathMacroValues[pmTmp] = tmp.Path();
     ExeDir = exe.Path();
   }
-  ~StartUpTest() override { app.reset(); }
+  ~StartUpTest() override {
+    app.reset();
+    ::SetCurrentDirectoryA(savedCwd_);  // the uninstall run moves into (Tmp)
+  }
 
   // The description next to the program, then the start-up with the given argument.
   void Start(const std::string& ini, const std::string& argument = "", const std::string& fatal = "") {
@@ -106,4 +110,7 @@ class StartUpTest : public ::testing::Test {
     if (!page.empty()) page.pop_back();
     return page;
   }
+
+ private:
+  char savedCwd_[MAX_PATH] = "";
 };
