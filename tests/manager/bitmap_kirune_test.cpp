@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -86,6 +87,8 @@ class BitmapMainWindow : public ::testing::Test {
     ui_.Verify();
     EXPECT_EQ(live_, ImageKitLiveImages()) << "kit images left over";
     EmptyTheClipboard();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
   }
 
   // A 24-bit BMP of the four coloured quarters, opened through File > Open.

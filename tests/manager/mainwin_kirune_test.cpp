@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -36,13 +37,25 @@ void RemoveValue(const char* name) {
   if (reg.OpenKey(kKey, false)) reg.DeleteValue(name);
 }
 
+std::vector<std::string> madeFolders;
+
 std::string TempFolder() {
   char base[MAX_PATH];
   ::GetTempPathA(MAX_PATH, base);
   std::string dir = std::string(base) + "mainwin_" + std::to_string(::GetCurrentProcessId()) + "_" +
-                    std::to_string(::GetTickCount());
+                    std::to_string(::GetTickCount()) + "_" + std::to_string(madeFolders.size());
   ::CreateDirectoryA(dir.c_str(), nullptr);
+  madeFolders.push_back(dir);
   return dir;
+}
+
+// Removes the folders the test made, with what is in them.
+void RemoveTempFolders() {
+  for (const std::string& dir : madeFolders) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+  madeFolders.clear();
 }
 
 std::string ReadAll(const std::string& path) {
@@ -67,6 +80,7 @@ class MainWindowTest : public ::testing::Test {
     ForgetManagerForms();
     app_.reset();
     ui_.Verify();
+    RemoveTempFolders();
   }
   TMDIChild& NewName() {
     MainForm->mNewName.Click();
@@ -377,6 +391,7 @@ class LocateTest : public ::testing::Test {
     ForgetManagerForms();
     app_.reset();
     ui_.Verify();
+    RemoveTempFolders();
   }
   cl::ScriptedDialogs ui_;
   std::unique_ptr<cl::Application> app_;
