@@ -789,3 +789,42 @@ TEST_F(BitmapEditing, DialogsAreCentredOverTheMainWindowAndEndTheirModalLoop) {
   EXPECT_TRUE(w.HasUndo);
   EXPECT_EQ(live_ + 2, ImageKitLiveImages());
 }
+
+namespace {
+
+// Width of a window's text in the font the window draws it with.
+int TextWidth(HWND hwnd) {
+  char text[256] = {};
+  ::GetWindowTextA(hwnd, text, sizeof text);
+  HDC dc = ::GetDC(hwnd);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageA(hwnd, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  ::GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &size);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return size.cx;
+}
+
+// Every radio item of the group shows its whole caption beside its round box.
+void ExpectItemsFit(const cl::RadioGroup& group) {
+  SCOPED_TRACE(group.Caption());
+  ASSERT_GT(group.ItemCount(), 0);
+  int seen = 0;
+  for (HWND item = ::GetWindow(group.Handle(), GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT)) {
+    RECT rc;
+    ::GetClientRect(item, &rc);
+    char text[256] = {};
+    ::GetWindowTextA(item, text, sizeof text);
+    EXPECT_LE(TextWidth(item) + ::GetSystemMetrics(SM_CXMENUCHECK) + 4, rc.right) << text;
+    ++seen;
+  }
+  EXPECT_EQ(group.ItemCount(), seen);
+}
+
+}  // namespace
+
+TEST_F(BitmapEditing, DialogItemsShowTheirWholeCaptions) {
+  for (const cl::RadioGroup* group : {&dither_->RadioGroup1, &dither_->RadioGroup2, &dither_->RadioGroup3,
+                                      &resize_->RadioGroup})
+    ExpectItemsFit(*group);
+}
