@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
   ::InitCommonControlsEx(&icc);
   ::testing::InitGoogleTest(&argc, argv);
   int result = RUN_ALL_TESTS();
-  // The verdict is out: end here. Under Wine the static run-down of a statically linked
-  // MinGW program now and then faults after a clean run, which would turn a pass into a crash.
+  // The verdict is out: end here, without the static run-down, which under Wine now and then
+  // faults after a clean run and would turn a pass into a crash.
   std::fflush(nullptr);
   ::TerminateProcess(::GetCurrentProcess(), UINT(result));
   return result;
