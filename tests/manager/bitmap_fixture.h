@@ -127,4 +127,34 @@ inline std::uint32_t QuarterColour(int x, int y, int w, int h) {
 }
 inline COLORREF ToColorRef(std::uint32_t rgb) { return RGB(rgb >> 16 & 255, rgb >> 8 & 255, rgb & 255); }
 
+// Puts the bytes on the clipboard in the given format.
+inline bool PutOnClipboard(UINT format, const std::vector<std::uint8_t>& bytes) {
+  if (!::OpenClipboard(nullptr)) return false;
+  ::EmptyClipboard();
+  HGLOBAL h = ToHandle(bytes);
+  const bool ok = ::SetClipboardData(format, h) != nullptr;
+  if (!ok) ::GlobalFree(h);
+  ::CloseClipboard();
+  return ok;
+}
+
+inline void EmptyTheClipboard() {
+  if (::OpenClipboard(nullptr)) {
+    ::EmptyClipboard();
+    ::CloseClipboard();
+  }
+}
+
+// Removes a folder of plain files (no subfolders), with its files.
+inline void RemoveFlatFolder(const std::string& dir) {
+  WIN32_FIND_DATAA fd;
+  HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do ::DeleteFileA((dir + "\\" + fd.cFileName).c_str());
+    while (::FindNextFileA(h, &fd));
+    ::FindClose(h);
+  }
+  ::RemoveDirectoryA(dir.c_str());
+}
+
 }  // namespace bitmap_test

@@ -41,23 +41,6 @@ std::vector<COLORREF> Pixels(TMDIChild& w) {
   return out;
 }
 
-bool PutOnClipboard(UINT format, const std::vector<std::uint8_t>& bytes) {
-  if (!::OpenClipboard(nullptr)) return false;
-  ::EmptyClipboard();
-  HGLOBAL h = ToHandle(bytes);
-  const bool ok = ::SetClipboardData(format, h) != nullptr;
-  if (!ok) ::GlobalFree(h);
-  ::CloseClipboard();
-  return ok;
-}
-
-void EmptyTheClipboard() {
-  if (::OpenClipboard(nullptr)) {
-    ::EmptyClipboard();
-    ::CloseClipboard();
-  }
-}
-
 // The six forms with a known companion folder; the kit's live images are counted from before
 // the main window loads it to after every form is destroyed.
 class BitmapMainWindow : public ::testing::Test {

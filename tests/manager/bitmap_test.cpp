@@ -151,16 +151,7 @@ class BitmapSeal : public ::testing::Test {
   int live_ = 0;
 
  private:
-  void RemoveFolder() {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir_ + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do ::DeleteFileA((dir_ + "\\" + fd.cFileName).c_str());
-      while (::FindNextFileA(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryA(dir_.c_str());
-  }
+  void RemoveFolder() { RemoveFlatFolder(dir_); }
   std::string dir_;
 };
 

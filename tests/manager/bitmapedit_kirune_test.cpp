@@ -26,23 +26,6 @@ using namespace palette_user;
 
 namespace {
 
-bool PutOnClipboard(UINT format, const std::vector<std::uint8_t>& bytes) {
-  if (!::OpenClipboard(nullptr)) return false;
-  ::EmptyClipboard();
-  HGLOBAL h = ToHandle(bytes);
-  const bool ok = ::SetClipboardData(format, h) != nullptr;
-  if (!ok) ::GlobalFree(h);
-  ::CloseClipboard();
-  return ok;
-}
-
-void EmptyTheClipboard() {
-  if (::OpenClipboard(nullptr)) {
-    ::EmptyClipboard();
-    ::CloseClipboard();
-  }
-}
-
 int BitsOf(HGLOBAL image) {
   auto* h = static_cast<BITMAPINFOHEADER*>(::GlobalLock(image));
   if (!h) return 0;
