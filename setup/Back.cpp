@@ -174,10 +174,10 @@ void TfrmBack::FormResize(cl::Object&) {
   // it is still hidden does not start the wizard.
   if (resized_ || !Visible()) return;
   resized_ = true;
-  char path[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  // A cut path names another file: then no version is shown.
+  const std::string path = ProgramPath();
   TFileVersionNumbers numbers;
-  GetFileVersionNumbers(path, numbers);
+  if (!path.empty()) GetFileVersionNumbers(path, numbers);
   VersionCaption = BuildVersionCaption(numbers);
   SetCaption(VersionCaption);
   lblBackTitle2.SetLeft(lblBackTitle1.Left() + 2);

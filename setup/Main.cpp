@@ -137,7 +137,18 @@ int DeleteFileOp(const std::string& path) {
   op.wFunc = FO_DELETE;
   op.pFrom = from.data();
   op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-  if (::SHFileOperationA(&op) != 0) return int(::GetLastError());
+  // The operation's own result decides: GetLastError is often 0 after a failed delete.
+  const int result = ::SHFileOperationA(&op);
+  if (result == 0x402 || result >= 0x10000) return ERROR_ACCESS_DENIED;  // the shell's own codes
+  if (result != 0) return result;
+  if (op.fAnyOperationsAborted) return ERROR_CANCELLED;
+  // A file that is still there was not deleted, whatever the shell said; the system's own
+  // delete then tells why.
+  if (FileExists(path)) {
+    if (::DeleteFileA(path.c_str())) return 0;
+    const DWORD error = ::GetLastError();
+    return error ? int(error) : int(ERROR_ACCESS_DENIED);
+  }
   return 0;
 }
 
@@ -213,17 +224,6 @@ Fn EntryPoint(HMODULE module, const char* name) {
 }
 
 const char* const kSharedDllsKey = "\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
-
-// Integer (REG_DWORD) value of the object's key; false when it is missing or of another type.
-bool ReadRegInteger(cl::Registry& reg, const std::string& name, int& value) {
-  HKEY key = reg.CurrentKey() ? reg.CurrentKey() : reg.RootKey();
-  DWORD type = 0, data = 0, size = sizeof data;
-  if (::RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size) != ERROR_SUCCESS)
-    return false;
-  if (type != REG_DWORD || size != sizeof data) return false;
-  value = int(data);
-  return true;
-}
 
 void WriteRegInteger(cl::Registry& reg, const std::string& name, int value) {
   HKEY key = reg.CurrentKey() ? reg.CurrentKey() : reg.RootKey();
@@ -384,11 +384,127 @@ bool ReplaceFileAtReboot(const std::string& source, const std::string& target) {
   return true;
 }
 
-int GetSharedDllCount(const std::string& path) {
-  cl::Registry reg(HKEY_LOCAL_MACHINE);
-  int count = 0;
-  if (reg.OpenKey(kSharedDllsKey, true) && ReadRegInteger(reg, path, count)) return count;
-  return 0;
+namespace {
+
+// The parts of a path between its backslashes (multibyte characters kept whole), empty ones
+// dropped.
+std::vector<std::string> PathParts(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string part;
+  for (size_t i = 0; i < path.size();) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (IsLeadByte(c) && i + 1 < path.size()) {
+      part += path.substr(i, 2);
+      i += 2;
+      continue;
+    }
+    if (c == '\\') {
+      if (!part.empty()) parts.push_back(part);
+      part.clear();
+    } else {
+      part += char(c);
+    }
+    ++i;
+  }
+  if (!part.empty()) parts.push_back(part);
+  return parts;
+}
+
+std::string JoinParts(const std::vector<std::string>& parts, size_t count) {
+  std::string joined;
+  for (size_t i = 0; i < count && i < parts.size(); ++i) joined += (i ? "\\" : "") + parts[i];
+  return joined;
+}
+
+std::string UpperAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return text;
+}
+
+}  // namespace
+
+bool IsAbsoluteFolder(const std::string& path) {
+  if (path.size() >= 3 && path[1] == ':' && path[2] == '\\' &&
+      ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')))
+    return true;
+  if (path.size() < 5 || path[0] != '\\' || path[1] != '\\') return false;
+  // "\\server\share": both names given, and no device path ("\\.\", "\\?\").
+  const std::vector<std::string> parts = PathParts(path.substr(2));
+  return path[2] != '\\' && parts.size() >= 2 && parts[0] != "." && parts[0] != "?";
+}
+
+std::string NormalFolder(const std::string& path) {
+  if (!IsAbsoluteFolder(path)) return std::string();
+  const bool share = path[0] == '\\';
+  const std::string joined = (share ? "\\\\" : "") + NormalKeyPath(path) + "\\";
+  char full[1024];
+  DWORD n = ::GetFullPathNameA(joined.c_str(), sizeof full, full, nullptr);  // resolves "." and ".."
+  if (n == 0 || n >= sizeof full) return std::string();
+  std::string result(full, n);
+  // Long names for the part that exists.
+  std::vector<std::string> parts = PathParts(result.substr(share ? 2 : 0));
+  const size_t fixed = share ? 2 : 1;  // server and share, or the drive
+  for (size_t count = parts.size(); count > fixed; --count) {
+    const std::string existing = (share ? "\\\\" : "") + JoinParts(parts, count);
+    char longName[1024];
+    DWORD m = ::GetLongPathNameA(existing.c_str(), longName, sizeof longName);
+    if (m == 0 || m >= sizeof longName) continue;
+    std::string rest;
+    for (size_t i = count; i < parts.size(); ++i) rest += "\\" + parts[i];
+    result = std::string(longName, m) + rest;
+    break;
+  }
+  return AddPathDelim(result, "B");
+}
+
+namespace {
+bool IsRootFolder(const std::string& normalFolder) { return normalFolder == DrivePart(normalFolder) + "\\"; }
+
+template <class F>
+std::string SystemFolderText(F get) {
+  char buffer[MAX_PATH] = {};
+  const UINT n = get(buffer, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::string() : std::string(buffer, n);
+}
+}  // namespace
+
+bool IsProtectedFolder(const std::string& normalFolder) {
+  if (normalFolder.empty() || IsRootFolder(normalFolder)) return true;
+  std::vector<std::string> kept = {
+      SystemFolderText([](char* b, UINT n) { return ::GetWindowsDirectoryA(b, n); }),
+      SystemFolderText([](char* b, UINT n) { return ::GetSystemDirectoryA(b, n); }),
+      SystemFolderText([](char* b, UINT n) { return UINT(::GetTempPathA(n, b)); }),
+  };
+  for (int csidl : {CSIDL_PROGRAM_FILES, CSIDL_PROFILE, CSIDL_APPDATA, CSIDL_LOCAL_APPDATA, CSIDL_COMMON_APPDATA})
+    kept.push_back(GetSpecialFolder(csidl));
+  for (int m = 0; m < PathMacroCount; ++m)
+    if (m != pmApp) kept.push_back(PathMacroValues[m]);  // (App) is the folder in question
+  const std::string folder = MapString(normalFolder, LCMAP_UPPERCASE);
+  for (const std::string& k : kept) {
+    const std::string n = MapString(NormalFolder(k), LCMAP_UPPERCASE);
+    if (!n.empty() && n.compare(0, folder.size(), folder) == 0) return true;  // equal or below
+  }
+  return false;
+}
+
+int GetSharedDllCount(const std::string& path, bool* known) {
+  if (known) *known = true;
+  auto unknown = [known] {
+    if (known) *known = false;
+    return 0;
+  };
+  // Read access only: a user without write rights still learns the count.
+  HKEY key = nullptr;
+  LONG r = ::RegOpenKeyExA(HKEY_LOCAL_MACHINE, kSharedDllsKey + 1, 0, KEY_QUERY_VALUE, &key);
+  if (r == ERROR_FILE_NOT_FOUND) return 0;
+  if (r != ERROR_SUCCESS) return unknown();
+  DWORD type = 0, data = 0, size = sizeof data;
+  r = ::RegQueryValueExA(key, path.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+  ::RegCloseKey(key);
+  if (r == ERROR_FILE_NOT_FOUND) return 0;
+  if (r != ERROR_SUCCESS || type != REG_DWORD || size != sizeof data) return unknown();
+  return int(data);
 }
 
 int UpdateSharedDllCount(const std::string& path, bool increment) {
@@ -495,6 +611,14 @@ bool DeleteRegKey(const std::string& token, const std::string& key) {
   }
   return true;
 }
+
+
+std::string NormalKeyPath(const std::string& key) {
+  const std::vector<std::string> parts = PathParts(key);
+  return JoinParts(parts, parts.size());
+}
+
+bool IsTopLevelKey(const std::string& key) { return PathParts(key).size() <= 1; }
 
 int FindIniIndex(const std::string& item, const std::string& section, const std::string& prefix,
                  const std::string& file) {
@@ -658,13 +782,25 @@ std::string ProgramFilesFolder() {
     folder.clear();
   }
   folder = AddPathDelim(folder, "B");
-  if (folder == "\\" || !FolderExists(folder)) folder = LeftStr(PathMacroValues[pmWin], 2) + "\\Program Files\\";
+  if (folder == "\\" || !FolderExists(folder)) folder = DefaultProgramFiles(PathMacroValues[pmWin]);
   return folder;
 }
 
 }  // namespace
 
 void (*Delay)(DWORD milliseconds) = SleepFor;
+DWORD(WINAPI* ModuleFileName)(HMODULE module, LPSTR buffer, DWORD size) = ::GetModuleFileNameA;
+
+std::string ProgramPath() {
+  char path[MAX_PATH + 1] = {};
+  ::SetLastError(0);
+  const DWORD n = ModuleFileName(nullptr, path, MAX_PATH);
+  // A cut path fills the buffer (with or without its NUL) or reports a short buffer.
+  if (n == 0 || n >= MAX_PATH - 1 || ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) return std::string();
+  return std::string(path, n);
+}
+
+std::string DefaultProgramFiles(const std::string& win) { return DrivePart(win) + "\\Program Files\\"; }
 
 std::string FirstArgument() { return __argc > 1 && __argv[1] ? std::string(__argv[1]) : std::string(); }
 
@@ -674,10 +810,9 @@ std::string ReadEnvironment() {
   version.dwOSVersionInfoSize = sizeof version;  // 148 bytes
   PlatformId = ::GetVersionExA(&version) ? int(version.dwPlatformId) : -1;
 
-  char exe[MAX_PATH] = {};
-  ::GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string exePath = exe;
-  ExeDir = AddPathDelim(FolderPart(exePath), "B");
+  const std::string exePath = ProgramPath();
+  ExeDir = exePath.empty() ? std::string() : AddPathDelim(FolderPart(exePath), "B");
+  if (ExeDir.empty()) fatal += "【致命的エラー  →  プログラムフォルダ取得失敗】\r";
 
   char tmp[MAX_PATH] = {};
   DWORD tmpLength = ::GetTempPathA(MAX_PATH, tmp);
@@ -685,7 +820,7 @@ std::string ReadEnvironment() {
 
   PathMacroValues[pmWin] = SystemFolder([](char* b, UINT n) { return ::GetWindowsDirectoryA(b, n); });
   PathMacroValues[pmSys] = SystemFolder([](char* b, UINT n) { return ::GetSystemDirectoryA(b, n); });
-  fatal = FolderFatalText(PathMacroValues[pmWin], PathMacroValues[pmSys]);
+  fatal += FolderFatalText(PathMacroValues[pmWin], PathMacroValues[pmSys]);
 
   PathMacroValues[pmApp] = "(App)";
   PathMacroValues[pmPrg] = ProgramFilesFolder();
@@ -852,14 +987,23 @@ void TfrmMain::StartUp(const std::string& argument, const std::string& fatalText
     }
   }
   CopyFileForce(ExeDir + "SETUP.EXE", WorkFolder + "SETUPB.EXE");  // later the uninstaller
+  // A reused folder may hold the description of an earlier run: it must never drive this one.
+  for (const char* name : {"SETUP.INI", "UNSETUP.INI"}) {
+    const std::string old = WorkFolder + name;
+    if (IsFile(old)) {
+      ::SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+      ::DeleteFileA(old.c_str());
+    }
+  }
+  int copied = ERROR_FILE_NOT_FOUND;
   if (setup) {
     WorkIni = WorkFolder + "SETUP.INI";
-    if (IsFile(ExeDir + "SETUP.INI")) CopyFileForce(ExeDir + "SETUP.INI", WorkIni);
+    if (IsFile(ExeDir + "SETUP.INI")) copied = CopyFileForce(ExeDir + "SETUP.INI", WorkIni);
   } else {
     WorkIni = WorkFolder + "UNSETUP.INI";
-    CopyFileForce(argument, WorkIni);
+    copied = CopyFileForce(argument, WorkIni);
   }
-  if (!IsFile(WorkIni)) fatal += "【致命的エラー  →  iniファイル読み込み失敗】\r\n";
+  if (copied != 0 || !IsFile(WorkIni)) fatal += "【致命的エラー  →  iniファイル読み込み失敗】\r\n";
   if (!fatal.empty()) {
     FailedStart(fatal);
     return;
@@ -1427,6 +1571,14 @@ std::string UninstallKeyPath(const std::string& subkey) {
   return "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\" + subkey;
 }
 
+std::string UninstallEntryKey(const std::string& path) {
+  const std::vector<std::string> parts = PathParts(path), base = PathParts(UninstallKeyPath(""));
+  if (parts.size() != base.size() + 1) return std::string();
+  for (size_t i = 0; i < base.size(); ++i)
+    if (UpperAscii(parts[i]) != UpperAscii(base[i])) return std::string();
+  return UninstallKeyPath(parts.back());
+}
+
 // ================================================================================================
 // Uninstall information file.
 // ================================================================================================
@@ -1533,7 +1685,7 @@ void WriteUnSetupIni(const std::string& file, UnSetupRecord& record, const UnSet
     if (!record.RestoreSlots[i].empty())
       WriteIniString("RestoreRelate", "Key" + std::to_string(i + 1), record.RestoreSlots[i], file);
   if (!info.option.empty()) WriteIniString("UnSetupOption", "CheckBox", info.option, file);
-  WriteIniString("UnSetupRegistryKey", "Key", info.registryKey, file);
+  if (!info.registryKey.empty()) WriteIniString("UnSetupRegistryKey", "Key", info.registryKey, file);
 }
 
 void WriteUnSetupProgramId(const std::string& file, const std::string& programId) {
@@ -1784,9 +1936,14 @@ SetupRunResult SetupRun::CopyFiles() {
   return srGoOn;
 }
 
-SetupRunResult SetupRun::PrepareAndCopy(const std::string& folderText) {
+SetupRunResult SetupRun::PrepareAndCopy(const std::string& typedFolder) {
   RebootNeeded = false;
   FilesLocked = false;
+  const std::string folderText = InstallFolderOf(typedFolder);
+  if (folderText.empty()) {
+    MsgBox(InstallFolderRefusedText, "警告", MB_ICONWARNING);
+    return srStopped;
+  }
   Status("セットアップを開始します．．．");
   if (Hooks.wait) Hooks.wait(1000);
   Status("セットアップの情報を作成しています．．．");
@@ -1814,6 +1971,15 @@ std::string UninstallerPath() { return PathMacroValues[pmWin] + "UNTS200X.EXE"; 
 
 std::string UninstallString(const std::string& unsetupIni) {
   return UninstallerPath() + " \"" + unsetupIni + "\"";
+}
+
+const char* const InstallFolderRefusedText =
+    "セットアップフォルダが正しくありません．\r\n"
+    "ドライブ名(またはネットワークのサーバー名)から始まる，ドライブのルート以外のフォルダを指定してください．";
+
+std::string InstallFolderOf(const std::string& folderText) {
+  const std::string folder = NormalFolder(folderText);
+  return folder.empty() || IsRootFolder(folder) ? std::string() : folder;
 }
 
 std::string CompletionText(const std::string& unsetupTitle) {
@@ -1930,10 +2096,17 @@ void SetupRun::WriteUninstallInformation() {
   info.title = UnSetupTitle;
   info.folder = PathMacroValues[pmApp];
   info.option = ReadIniString("Extend", "UnSetupOption", "", WorkIni);
-  info.registryKey = UninstallKeyPath(ReadUnSetupKey(WorkIni, UnSetupTitle));
+  // Without a subkey name of its own the entry would land on the Uninstall key itself, which
+  // the uninstall run would then delete with every other program's entry.
+  const std::string entry = UninstallKeyPath(ReadUnSetupKey(WorkIni, UnSetupTitle));
+  info.registryKey = UninstallEntryKey(entry);
+  if (info.registryKey.empty())
+    AddFailure("<Registry> HKEY_LOCAL_MACHINE\\", entry,
+               std::string("アンセットアップ情報のキー名が空または正しくないため，"
+                           "「アプリケーションの追加と削除」への登録を行いませんでした．\r\n"));
   info.programId = ProgramId;
   WriteUnSetupIni(UnSetupIniPath, Record, info, [this](const std::string& text) { Status(text); });
-  {
+  if (!info.registryKey.empty()) {
     cl::Registry reg(HKEY_LOCAL_MACHINE);
     if (!reg.OpenKey(info.registryKey, true))
       throw cl::RegistryError("Failed to create key " + info.registryKey, ERROR_ACCESS_DENIED);
@@ -2002,6 +2175,13 @@ void TfrmMain::RunSetup() {
   run.ShortCutStartMenu = chkSCutStartMenu.Checked();
   run.ShortCutStartUp = chkSCutStartUp.Checked();
   run.ShortCutSendTo = chkSCutSendTo.Checked();
+  // An empty box, a relative path or a drive root would put the product where no uninstall
+  // can remove it: the user is asked for another folder on the option page.
+  if (InstallFolderOf(txtFolder.Text()).empty()) {
+    MsgBox(InstallFolderRefusedText, "警告", MB_ICONWARNING);
+    SetFocusedControl(txtFolder);
+    return;
+  }
   RebootNeeded = false;
   FilesLocked = false;
 
@@ -2086,6 +2266,10 @@ struct UnSetupLog {
     FailureLog += FailureEntry(kind, path, code);
     ++FailureCount;
   }
+  void Add(const std::string& kind, const std::string& path, const std::string& reason) {
+    FailureLog += FailureEntry(kind, path, reason);
+    ++FailureCount;
+  }
 };
 
 // Equal but for the letter case of ASCII letters.
@@ -2119,10 +2303,16 @@ bool AskSharedFile(TfrmMain& wizard, const std::string& path) {
 }
 
 // One copied or extra file: the usage count and the options decide. Win32 code, 0 when the
-// file is gone or meant to stay.
-int RemoveRecordedFile(TfrmMain& wizard, const std::string& path, const std::string& options) {
+// file is gone or meant to stay. A count that cannot be read keeps the file; kept says why.
+int RemoveRecordedFile(TfrmMain& wizard, const std::string& path, const std::string& options, std::string& kept) {
   auto has = [&options](const char* option) { return MBPosText(option, options) > 0; };
-  if (GetSharedDllCount(path) == 0) {
+  bool known = true;
+  const int shared = GetSharedDllCount(path, &known);
+  if (!known) {
+    kept = "共有ファイルの使用数を読み取れないため，このファイルは削除しませんでした．\r\n";
+    return 0;
+  }
+  if (shared == 0) {
     if (has("/C")) {
       const int answer = MsgBox(path + "\r\r" + "このファイルを削除してもよろしいですか？\r\r" +
                                     "<<　注意　>>\r" + "DLL/OCXなどは他のプログラムでも使用される可能性があります．\r" +
@@ -2149,7 +2339,7 @@ int RemoveRecordedFile(TfrmMain& wizard, const std::string& path, const std::str
   } catch (const cl::RegistryError&) {
     return 0;  // the count could not be lowered: the file stays in use
   }
-  if (count > 0) return 0;
+  if (count != 0) return 0;  // still in use, or a count that was already out of range
   return AskSharedFile(wizard, path) ? DeleteFileOp(path) : 0;
 }
 
@@ -2236,7 +2426,9 @@ void TfrmMain::RunUnSetup() {
     for (const std::string& value : ReadNumberedList(section, "File", WorkIni)) {
       const std::string path = GetToken(value, ",", 1);
       if (path.empty()) break;
-      const int result = RemoveRecordedFile(*this, path, GetToken(value, ",", 2));
+      std::string kept;
+      const int result = RemoveRecordedFile(*this, path, GetToken(value, ",", 2), kept);
+      if (!kept.empty()) log.Add("<File> ", path, kept);
       if (result != 0 && copied) log.Add("<File> ", path, result);
     }
   }
@@ -2261,12 +2453,15 @@ void TfrmMain::RunUnSetup() {
     if (result != 0) log.Add("<Folder> ", *it, result);
   }
 
-  // Registry keys; a root token needs "(" first and ")" seventh.
+  // Registry keys; a root token needs "(" first and ")" seventh. A root or a key right below
+  // one (SOFTWARE, CLSID, .DEFAULT) is never a product's own.
   for (const std::string& value : ReadNumberedList("DeleteRegistry", "Key", WorkIni)) {
-    if (value.size() >= 7 && value[0] == '(' && value[6] == ')')
-      DeleteRegKey(value.substr(0, 7), value.substr(7));
+    const bool token = value.size() >= 7 && value[0] == '(' && value[6] == ')';
+    const std::string key = token ? value.substr(7) : value;
+    if (IsTopLevelKey(key))
+      log.Add("<Registry> ", value, std::string("ルートまたはその直下のキーのため，削除しませんでした．\r\n"));
     else
-      DeleteRegKey("(Cuser)", value);
+      DeleteRegKey(token ? value.substr(0, 7) : "(Cuser)", NormalKeyPath(key));
   }
 
   // Associations back to what they were before the setup.
@@ -2294,15 +2489,28 @@ void TfrmMain::RunUnSetup() {
     if (!SameTextAscii(previous, ext + "_auto_file")) DeleteRegKey("(Class)", ext + "_auto_file");
   }
 
-  // The entry in the Windows list of installed programs.
-  DeleteRegKey("(Local)", ReadIniString("UnSetupRegistryKey", "Key", "", WorkIni));
+  // The entry in the Windows list of installed programs: only one directly below the Uninstall
+  // key, never that key itself or anything else.
+  const std::string entry = ReadIniString("UnSetupRegistryKey", "Key", "", WorkIni);
+  if (!entry.empty()) {
+    const std::string own = UninstallEntryKey(entry);
+    if (own.empty())
+      log.Add("<Registry> HKEY_LOCAL_MACHINE\\", entry,
+              std::string("「アプリケーションの追加と削除」の登録ではないため，削除しませんでした．\r\n"));
+    else
+      DeleteRegKey("(Local)", own);
+  }
 
-  // The install folder itself, unless it is a system folder or a drive root.
-  bool keep = app.size() == 3;
-  for (PathMacro m : {pmTmp, pmWin, pmSys, pmPrg})
-    if (SameTextAscii(app, PathMacroValues[m])) keep = true;
+  // The install folder itself, unless it is a root, a system folder or one above such a
+  // folder. The whole-folder removal refused there is logged.
+  const std::string normalApp = NormalFolder(app);
+  const bool keep = IsProtectedFolder(normalApp);
+  if (keep && wholeFolder)
+    log.Add("<SetupFolder> ", app,
+            std::string("ドライブのルート，またはシステムのフォルダを含むフォルダのため，"
+                        "全ファイル・フォルダの削除を行いませんでした．\r\n"));
   if (!keep) {
-    const int result = RemoveFolderFiles(app, wholeFolder ? std::string("*.*|") : extraPatterns);
+    const int result = RemoveFolderFiles(normalApp, wholeFolder ? std::string("*.*|") : extraPatterns);
     if (result != 0) {
       log.FailureLog += "<SetupFolder> " + app + "\r\n";
       if (result == ERROR_DIR_NOT_EMPTY || result == ERROR_ACCESS_DENIED) {

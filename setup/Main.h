@@ -51,7 +51,7 @@ std::string GetSpecialFolder(int csidl);
 // ---- Message box and file operations -----------------------------------------------------------
 int MsgBox(const std::string& text, const std::string& caption, unsigned style);
 bool FolderExists(const std::string& path);
-// Win32 error code, 0 for success.
+// Win32 error code, 0 for success. A file still there after the shell's delete counts as failed.
 int DeleteFileOp(const std::string& path);
 // patterns: each pattern followed by "|". Win32 error code of removing the folder.
 int RemoveFolderFiles(const std::string& folder, const std::string& patterns);
@@ -79,9 +79,21 @@ std::string GetShortPath(const std::string& path);
 // Copies source to (Win)TSTMPn.TMP and has Windows move it over target at the next start.
 bool ReplaceFileAtReboot(const std::string& source, const std::string& target);
 
+// ---- Folder checks -----------------------------------------------------------------------------
+// A drive ("C:\") or share ("\\server\share\") path; anything else is relative or unusable.
+bool IsAbsoluteFolder(const std::string& path);
+// The folder as a full path with long names, no "." or "..", no doubled backslashes and one
+// trailing "\"; "" when the text is no absolute folder path.
+std::string NormalFolder(const std::string& path);
+// A normalised folder that must never go as a whole: a drive or share root, or the Windows,
+// System, Temp or Program Files folder, the user profile, a path macro's folder or one above them.
+bool IsProtectedFolder(const std::string& normalFolder);
+
 // ---- Shortcuts, registry, shared-DLL counts and component registration -------------------------
-// Usage count of a shared file under the SharedDLLs key; 0 when there is none.
-int GetSharedDllCount(const std::string& path);
+// Usage count of a shared file under the SharedDLLs key, read with read access only; 0 when
+// there is none. known (when given) is false when the key or value exists but cannot be read as
+// a count; the result is then 0.
+int GetSharedDllCount(const std::string& path, bool* known = nullptr);
 // Raises or lowers the count; returns the new one (0 or -1 after lowering: the value is gone).
 // A failed write throws cl::RegistryError.
 int UpdateSharedDllCount(const std::string& path, bool increment);
@@ -98,6 +110,10 @@ std::string CreateShortCut(const std::string& target, const std::string& link, c
 HKEY RegistryRoot(const std::string& token);
 // Deletes the key with everything below it; an empty key touches nothing. Always true.
 bool DeleteRegKey(const std::string& token, const std::string& key);
+// The key path without doubled, leading or trailing backslashes.
+std::string NormalKeyPath(const std::string& key);
+// The key path names a root itself or a key directly below one: never a product's own key.
+bool IsTopLevelKey(const std::string& key);
 // Number of the entry prefix+n of the section whose first field equals the item's (letter case
 // ignored), else the first free number.
 int FindIniIndex(const std::string& item, const std::string& section, const std::string& prefix,
@@ -109,6 +125,13 @@ extern void (*ShellChangeNotify)(LONG eventId);
 // ---- Start-up environment and waits -----------------------------------------------------------
 // The wizard's and the runs' fixed waits; tests put a recorder here.
 extern void (*Delay)(DWORD milliseconds);
+// GetModuleFileNameA; tests put a stand-in here.
+extern DWORD(WINAPI* ModuleFileName)(HMODULE module, LPSTR buffer, DWORD size);
+// The program file's full path; "" when it does not fit into 260 bytes.
+std::string ProgramPath();
+// The Program Files folder when the registry names none: the Windows folder's drive part
+// (drive or share) + "\Program Files\".
+std::string DefaultProgramFiles(const std::string& win);
 // The first command-line argument of the program, empty when there is none.
 std::string FirstArgument();
 // PlatformId, ExeDir and the folder values of the path macros, from the system. Returns the
@@ -286,6 +309,9 @@ std::string ReadUnSetupKey(const std::string& file, const std::string& unsetupTi
 std::string ReadUnSetupDisplay(const std::string& file, const std::string& unsetupTitle);
 // "SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\" + the subkey name.
 std::string UninstallKeyPath(const std::string& subkey);
+// The path in UninstallKeyPath's form when it names one non-empty subkey directly below the
+// Uninstall key (letter case and doubled or trailing backslashes ignored), else "".
+std::string UninstallEntryKey(const std::string& path);
 
 // ================================================================================================
 // Uninstall information file "UNSETUP.INI".
@@ -423,3 +449,7 @@ std::string UninstallerPath();
 std::string UninstallString(const std::string& unsetupIni);
 // The completion text, with the uninstall hint unless the title says "Setup Only.".
 std::string CompletionText(const std::string& unsetupTitle);
+// The install folder typed in the wizard, normalised; "" when it is empty, relative or a drive
+// or share root (the run does not start then).
+std::string InstallFolderOf(const std::string& folderText);
+extern const char* const InstallFolderRefusedText;

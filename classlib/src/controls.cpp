@@ -622,9 +622,36 @@ void Memo::SetScrollBars(cl::ScrollBars bars) {
   DWORD set = 0;
   if (bars == cl::ScrollBars::Vertical || bars == cl::ScrollBars::Both) set |= WS_VSCROLL;
   if (bars == cl::ScrollBars::Horizontal || bars == cl::ScrollBars::Both) set |= WS_HSCROLL | ES_AUTOHSCROLL;
+  const DWORD style = DWORD(::GetWindowLongA(hwnd_, GWL_STYLE));
+  if ((style & ES_AUTOHSCROLL) != (set & ES_AUTOHSCROLL)) {
+    // The edit control decides on word wrap only at creation.
+    Recreate((style & ~DWORD(WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL)) | set);
+    return;
+  }
   SetStyleBits(hwnd_, WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL, set);
   ::ShowScrollBar(hwnd_, SB_VERT, (set & WS_VSCROLL) ? TRUE : FALSE);
   ::ShowScrollBar(hwnd_, SB_HORZ, (set & WS_HSCROLL) ? TRUE : FALSE);
+}
+
+void Memo::Recreate(DWORD style) {
+  HWND old = hwnd_;
+  HWND parent = ::GetParent(old);
+  RECT r;
+  ::GetWindowRect(old, &r);
+  ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  const DWORD exStyle = DWORD(::GetWindowLongA(old, GWL_EXSTYLE));
+  const std::string text = Text();
+  const bool focused = ::GetFocus() == old;
+  HWND before = ::GetWindow(old, GW_HWNDPREV);  // keeps the place in the tab order
+  internal::RemoveBackPointer(old);
+  hwnd_ = nullptr;
+  CreateHandle(exStyle, "EDIT", text, style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+               reinterpret_cast<HMENU>(INT_PTR(Id())), nullptr);
+  ::SetWindowPos(hwnd_, before ? before : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Send(WM_SETFONT, WPARAM(FontHandle()), FALSE);
+  Send(EM_SETREADONLY, readOnly_ ? TRUE : FALSE);
+  if (focused) ::SetFocus(hwnd_);
+  ::DestroyWindow(old);
 }
 
 void Memo::SetColor(COLORREF color) {

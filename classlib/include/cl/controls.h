@@ -265,6 +265,7 @@ class Memo : public Control {
   HBRUSH ControlColor(HDC dc) override;
 
  private:
+  void Recreate(DWORD style);  // a new window with the style, keeping text, place and state
   bool readOnly_ = false;
   cl::ScrollBars scrollBars_ = cl::ScrollBars::None;
   COLORREF background_ = CLR_DEFAULT;
