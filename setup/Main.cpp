@@ -792,11 +792,11 @@ void (*Delay)(DWORD milliseconds) = SleepFor;
 DWORD(WINAPI* ModuleFileName)(HMODULE module, LPSTR buffer, DWORD size) = ::GetModuleFileNameA;
 
 std::string ProgramPath() {
-  char path[MAX_PATH + 1] = {};
+  char path[MAX_PATH] = {};
   ::SetLastError(0);
   const DWORD n = ModuleFileName(nullptr, path, MAX_PATH);
   // A cut path fills the buffer (with or without its NUL) or reports a short buffer.
-  if (n == 0 || n >= MAX_PATH - 1 || ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) return std::string();
+  if (n == 0 || n >= MAX_PATH || ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) return std::string();
   return std::string(path, n);
 }
 

@@ -91,3 +91,41 @@ TEST_F(ClTest, WordWrappedLabelKeepsItsWidth) {
   EXPECT_EQ(120, lbl.Width());
   EXPECT_GT(lbl.Height(), 2 * 12);  // several lines
 }
+
+TEST_F(ClTest, MemoWithHorizontalBarsKeepsLongLinesWhole) {
+  // Word wrap is decided when the edit control is made: the memo is made anew with the style,
+  // keeping its text, place, read-only state and colour.
+  auto& f = app.CreateForm<TestForm>();
+  cl::Memo memo(f);
+  memo.SetBounds(8, 16, 200, 100);
+  memo.SetReadOnly(true);
+  memo.SetColor(RGB(192, 192, 192));
+  const std::string line(200, 'x');
+  memo.SetText(line + "\r\nshort\r\n");
+  auto lines = [&memo] { return int(::SendMessageA(memo.Handle(), EM_GETLINECOUNT, 0, 0)); };
+  EXPECT_GT(lines(), 3);
+  struct {
+    cl::ScrollBars bars;
+    bool whole;
+  } cases[] = {{cl::ScrollBars::Horizontal, true}, {cl::ScrollBars::Vertical, false},
+               {cl::ScrollBars::Both, true},       {cl::ScrollBars::None, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.bars));
+    memo.SetScrollBars(c.bars);
+    if (c.whole)
+      EXPECT_EQ(3, lines());
+    else
+      EXPECT_GT(lines(), 3);
+    EXPECT_EQ(c.whole, (StyleOf(memo.Handle()) & ES_AUTOHSCROLL) != 0);
+    EXPECT_EQ(line + "\r\nshort\r\n", memo.Text());
+    EXPECT_TRUE(StyleOf(memo.Handle()) & ES_READONLY);
+    EXPECT_EQ(&f, cl::Window::FromHandle(::GetParent(memo.Handle())));
+    RECT r;
+    ::GetWindowRect(memo.Handle(), &r);
+    ::MapWindowPoints(nullptr, f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(8, r.left);
+    EXPECT_EQ(16, r.top);
+    EXPECT_EQ(200, r.right - r.left);
+    EXPECT_EQ(&memo, cl::Window::FromHandle(memo.Handle()));
+  }
+}

@@ -180,12 +180,12 @@ TEST(DiskFree, UnknownDriveGivesFalseAndMinusOne) {
 }
 
 TEST(DiskFree, WithoutTheExtendedEntryPointTheOldCallIsAsked) {
-  const char* saved = DiskFreeExEntry;
+  InstallerStateGuard state;
   DiskFreeExEntry = "GetDiskFreeSpaceExNone";  // as on a system that lacks it
   long long free = 0;
   EXPECT_FALSE(GetDiskFreeEx("C:", free));
   EXPECT_EQ(-1, free);
-  DiskFreeExEntry = saved;
+  DiskFreeExEntry = "GetDiskFreeSpaceExA";
   EXPECT_TRUE(GetDiskFree("C:", free));
   EXPECT_GT(free, 0);
 }

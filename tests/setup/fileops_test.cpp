@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
@@ -60,4 +61,71 @@ TEST(FileOps, RemoveFolderFilesLeavesWhatPatternsMiss) {
   ::DeleteFileA((work + "c.txt").c_str());
   EXPECT_EQ(0, RemoveFolderFiles(work, ""));
   EXPECT_FALSE(Exists(work));
+}
+
+TEST(FileOps, DeleteFileOpOfAHeldFileFails) {
+  TempFolder dir;
+  dir.Write("held.txt", "x");
+  HANDLE h = ::CreateFileA(dir.File("held.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  EXPECT_NE(0, DeleteFileOp(dir.File("held.txt")));
+  EXPECT_TRUE(Exists(dir.File("held.txt")));
+  ::CloseHandle(h);
+  EXPECT_EQ(0, DeleteFileOp(dir.File("held.txt")));
+  EXPECT_FALSE(Exists(dir.File("held.txt")));
+}
+
+TEST(FileOps, FoldersNormalised) {
+  TempFolder dir;
+  ::CreateDirectoryA(dir.File("Long Folder Name").c_str(), nullptr);
+  const std::string shortName = GetShortPath(dir.File("Long Folder Name"));
+  struct {
+    std::string text, normal;
+  } cases[] = {
+      {dir.Path() + "a\\..\\b\\.\\", dir.Path() + "b\\"},
+      {dir.Path() + "\\\\c", dir.Path() + "c\\"},
+      {shortName, dir.File("Long Folder Name\\")},
+      {shortName + "\\new\\", dir.File("Long Folder Name\\new\\")},  // only the existing part is looked up
+      {"C:\\.\\", "C:\\"},
+      {"C:\\x\\..\\..\\", "C:\\"},
+      {"\\\\server\\share", "\\\\server\\share\\"},
+      {"", ""},
+      {"relative\\dir", ""},
+      {"\\rooted", ""},
+      {"C:", ""},
+      {"C:dir", ""},
+      {"\\\\server", ""},
+      {"\\\\.\\C:\\", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.normal, NormalFolder(c.text)) << c.text;
+}
+
+TEST(FileOps, ProtectedFoldersOfTheSystem) {
+  char buffer[MAX_PATH];
+  ::GetWindowsDirectoryA(buffer, MAX_PATH);
+  const std::string win = buffer;
+  ::GetTempPathA(MAX_PATH, buffer);
+  const std::string tmp = buffer;
+  TempFolder own;
+  struct {
+    std::string folder;
+    bool kept;
+  } cases[] = {
+      {"C:\\", true},
+      {"\\\\server\\share\\", true},
+      {win + "\\", true},
+      {win + "\\SYSTEM32\\", true},
+      {tmp, true},
+      {NormalFolder(tmp + "..\\"), true},  // above the temporary folder
+      {NormalFolder(GetSpecialFolder(CSIDL_PROFILE)), true},
+      {NormalFolder(GetSpecialFolder(CSIDL_APPDATA)), true},
+      {NormalFolder(GetSpecialFolder(CSIDL_PROGRAM_FILES)), true},
+      {NormalFolder(GetSpecialFolder(CSIDL_PROGRAM_FILES) + "\\Example Product"), false},
+      {own.Path(), false},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    const std::string n = c.folder.empty() ? c.folder : NormalFolder(c.folder);
+    EXPECT_EQ(c.kept, IsProtectedFolder(n)) << c.folder;
+  }
 }

@@ -14,7 +14,6 @@ namespace {
 class Lists : public ::testing::Test {
  protected:
   void SetUp() override {
-    savedExeDir_ = ExeDir;
     ExeDir = "D:\\SRC\\";
     const char* values[PathMacroCount] = {
         "C:\\App\\", "C:\\Program Files\\", "C:\\WINDOWS\\", "C:\\WINDOWS\\SYSTEM\\", "C:\\TEMP\\", "C:\\",
@@ -22,13 +21,11 @@ class Lists : public ::testing::Test {
         "C:\\SendTo\\", "C:\\All\\Menu\\", "C:\\All\\Prog\\", "C:\\All\\Desk\\", "C:\\All\\Start\\"};
     for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = values[m];
   }
-  void TearDown() override { ExeDir = savedExeDir_; }
   std::string Ini(const std::string& content) {
     folder_.Write("SETUP.INI", content);
     return folder_.File("SETUP.INI");
   }
   InstallerStateGuard state_;
-  std::string savedExeDir_;
   TempFolder folder_;
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Main.h"
+#include "installer_state.h"
 
 namespace {
 
@@ -11,17 +12,13 @@ namespace {
 class Macros : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int m = 0; m < PathMacroCount; ++m) saved_[m] = PathMacroValues[m];
     const char* values[PathMacroCount] = {
         "(App)", "C:\\Program Files\\", "C:\\WINDOWS\\", "C:\\WINDOWS\\SYSTEM\\", "C:\\TEMP\\", "C:\\",
         "", "D:\\", "C:\\Menu\\", "C:\\Menu\\Prog\\", "C:\\Desk\\", "C:\\Menu\\Prog\\Start\\",
         "C:\\SendTo\\", "C:\\All\\Menu\\", "C:\\All\\Prog\\", "C:\\All\\Desk\\", "C:\\All\\Start\\"};
     for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = values[m];
   }
-  void TearDown() override {
-    for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = saved_[m];
-  }
-  std::string saved_[PathMacroCount];
+  InstallerStateGuard state_;
 };
 
 }  // namespace

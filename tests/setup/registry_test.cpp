@@ -197,3 +197,60 @@ TEST(FindIniIndex, NumbersOfTheList) {
   };
   for (const auto& c : cases) EXPECT_EQ(c.n, FindIniIndex(c.item, c.section, c.prefix, ini)) << c.item;
 }
+
+TEST(RegistryPaths, TopLevelKeysAndUninstallEntries) {
+  struct {
+    const char* key;
+    bool top;
+  } tops[] = {{"SOFTWARE", true}, {"CLSID", true}, {".DEFAULT", true}, {"\\SOFTWARE\\\\", true}, {"", true},
+              {"\\", true},       {"SOFTWARE\\X", false}, {"\\SOFTWARE\\\\X\\", false}, {"表\\示", false}};
+  for (const auto& c : tops) EXPECT_EQ(c.top, IsTopLevelKey(c.key)) << c.key;
+  EXPECT_EQ("SOFTWARE\\X", NormalKeyPath("\\\\SOFTWARE\\\\X\\"));
+  EXPECT_EQ("表示\\Y", NormalKeyPath("表示\\\\Y"));  // the trail byte of 表 is no separator
+
+  const std::string own = UninstallKeyPath("Product");
+  struct {
+    std::string path, entry;
+  } entries[] = {
+      {own, own},
+      {"software\\microsoft\\\\windows\\CurrentVersion\\uninstall\\Product\\", own},
+      {UninstallKeyPath(""), ""},
+      {UninstallKeyPath("\\"), ""},
+      {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall", ""},
+      {UninstallKeyPath("Product\\Sub"), ""},
+      {"SOFTWARE\\Other\\Windows\\CurrentVersion\\Uninstall\\Product", ""},
+      {UninstallKeyPath("表示"), UninstallKeyPath("表示")},
+  };
+  for (const auto& c : entries) EXPECT_EQ(c.entry, UninstallEntryKey(c.path)) << c.path;
+}
+
+TEST(SharedDllCount, ValuesThatAreNoCountAreUnknown) {
+  const std::string path = "C:\\SetupSharedUnknown" + std::to_string(::GetCurrentProcessId()) + ".DLL";
+  HKEY h = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                             0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr));
+  const unsigned long long wide = 3;
+  const DWORD minus = 0xFFFFFFFF;
+  struct {
+    const char* name;
+    DWORD type;
+    const void* data;
+    DWORD size;
+    bool known;
+    int count;
+  } cases[] = {{"text", REG_SZ, "2", 2, false, 0},
+               {"eight bytes", REG_BINARY, &wide, sizeof wide, false, 0},
+               {"minus one", REG_DWORD, &minus, sizeof minus, true, -1},
+               {"missing", REG_NONE, nullptr, 0, true, 0}};
+  for (const auto& c : cases) {
+    if (c.data)
+      ::RegSetValueExA(h, path.c_str(), 0, c.type, static_cast<const BYTE*>(c.data), c.size);
+    else
+      ::RegDeleteValueA(h, path.c_str());
+    bool known = !c.known;
+    EXPECT_EQ(c.count, GetSharedDllCount(path, &known)) << c.name;
+    EXPECT_EQ(c.known, known) << c.name;
+  }
+  ::RegDeleteValueA(h, path.c_str());
+  ::RegCloseKey(h);
+}

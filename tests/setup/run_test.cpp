@@ -50,8 +50,6 @@ void SetAge(const std::string& path, WORD year) {
 struct RunFixture : ::testing::Test {
   InstallerStateGuard state;
   TempFolder src, app, work;
-  std::string savedExeDir = ExeDir, savedWorkFolder = WorkFolder, savedWorkIni = WorkIni;
-  bool savedLocked = FilesLocked;
   SetupRun run;
   std::vector<std::string> statuses, progress;
   void SetUp() override {
@@ -63,12 +61,6 @@ struct RunFixture : ::testing::Test {
     FilesLocked = false;
     run.Hooks.status = [this](const std::string& s) { statuses.push_back(s); };
     run.Hooks.progress = [this](int, const std::string& s) { progress.push_back(s); };
-  }
-  void TearDown() override {
-    ExeDir = savedExeDir;
-    WorkFolder = savedWorkFolder;
-    WorkIni = savedWorkIni;
-    FilesLocked = savedLocked;
   }
   void Description(const std::string& text) { work.Write("SETUP.INI", text); }
   std::string Installed(const std::string& name) { return app.Read(name); }

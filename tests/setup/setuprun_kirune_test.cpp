@@ -44,7 +44,6 @@ class SetupRunTest : public StartUpTest {
   const std::string id = "SetupRunTest" + std::to_string(::GetCurrentProcessId());
   const std::string userKey = "Software\\" + id;
   const std::string ext = "tsq" + std::to_string(::GetCurrentProcessId() % 1000);
-  bool savedReboot = RebootNeeded, savedLocked = FilesLocked;
 
   SetupRunTest() {
     WorkFolder = work.Path();
@@ -61,8 +60,6 @@ class SetupRunTest : public StartUpTest {
     w->txtFolder.SetText(app);
   }
   ~SetupRunTest() override {
-    RebootNeeded = savedReboot;
-    FilesLocked = savedLocked;
     cl::Registry user(HKEY_CURRENT_USER);
     user.DeleteKey(userKey);
     cl::Registry machine(HKEY_LOCAL_MACHINE);
@@ -252,4 +249,60 @@ TEST_F(SetupRunTest, RegistryErrorIsReportedAndEndsTheInstaller) {
   EXPECT_FALSE(Exists(win.File("UNTS200X.EXE")));
   EXPECT_TRUE(b->Enabled());                   // and the installer can end
   EXPECT_EQ(1, w->ModalResult());
+}
+
+namespace {
+const char* const kCompletionWithHint =
+    "セットアップが完了しました．\r\n\r\nプログラムのアンセットアップ(アンインストール)は，\r\n"
+    "「アプリケーションの追加と削除」から行ってください．";
+}  // namespace
+
+TEST_F(SetupRunTest, EmptyUninstallEntryNameMakesNoEntry) {
+  // No UnSetup title and no UnSetupKey: the entry would be the Uninstall key itself.
+  UnSetupTitle = "";
+  Description("[CopyFile]\r\nFile1=(App)\\A.TXT\r\n");
+  ui.ExpectMessage("フォルダの作成・ファイルのコピーで，一部の処理が失敗しました．\r\n詳細を表示しますか？", "警告",
+                   0x34, IDYES);
+  ui.ExpectMessage(kCompletionWithHint, "完了", 0x40, IDOK);
+
+  w->RunSetup();
+
+  ui.Verify();
+  EXPECT_EQ("<Registry> HKEY_LOCAL_MACHINE\\" + UninstallKeyPath("") +
+                "\r\nアンセットアップ情報のキー名が空または正しくないため，"
+                "「アプリケーションの追加と削除」への登録を行いませんでした．\r\n\r\n",
+            w->txtReadme.Text());
+  EXPECT_EQ("alpha", target.Read("A.TXT"));
+  EXPECT_EQ(app, UnSetup("SetupFolder", "Folder"));
+  EXPECT_EQ("<none>", ReadIniString("UnSetupRegistryKey", "Key", "<none>", app + "UNSETUP.INI"));
+  cl::Registry machine(HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(machine.OpenKeyReadOnly(UninstallKeyPath("")));
+  EXPECT_FALSE(machine.ValueExists("DisplayName"));
+  EXPECT_FALSE(machine.ValueExists("UninstallString"));
+}
+
+TEST_F(SetupRunTest, InstallFolderThatCannotBeUninstalledIsRefused) {
+  Description("[Title]\r\nUnSetupKey=" + id + "\r\n[CopyFile]\r\nFile1=(App)\\A.TXT\r\n");
+  for (const char* folder : {"", "\\", "relative\\dir\\", "C:", "C:\\", "c:\\.\\", "\\\\server\\share\\"}) {
+    SCOPED_TRACE(folder);
+    w->txtFolder.SetText(folder);
+    ui.ExpectMessage(InstallFolderRefusedText, "警告", MB_ICONWARNING, IDOK);
+    w->RunSetup();
+    ui.Verify();
+    EXPECT_FALSE(status->Visible());
+    EXPECT_EQ(0, w->ModalResult());
+  }
+  EXPECT_FALSE(Exists(app + "A.TXT"));
+  EXPECT_FALSE(Exists(win.File("UNTS200X.EXE")));
+}
+
+TEST_F(SetupRunTest, InstallFolderIsRecordedNormalised) {
+  Description("[Title]\r\nUnSetupKey=" + id + "\r\n[CopyFile]\r\nFile1=(App)\\A.TXT\r\n");
+  w->txtFolder.SetText(app + "sub\\..\\.\\\\");
+  ui.ExpectMessage(kCompletionWithHint, "完了", 0x40, IDOK);
+  w->RunSetup();
+  ui.Verify();
+  EXPECT_EQ("alpha", target.Read("A.TXT"));
+  EXPECT_EQ(app, UnSetup("SetupFolder", "Folder"));
+  EXPECT_EQ(app + "UNSETUP.INI", UnSetup("DeleteFile", "File2"));
 }

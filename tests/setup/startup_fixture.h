@@ -14,6 +14,7 @@
 #include "Main.h"
 #include "Status.h"
 #include "cl/application.h"
+#include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 
@@ -28,25 +29,6 @@ class WizardDialogs : public cl::ScriptedDialogs {
   }
 };
 
-struct WizardStateGuard {
-  std::string macros[PathMacroCount];
-  std::string exeDir = ExeDir, workFolder = WorkFolder, workIni = WorkIni, mode = SetupMode, title = SetupTitle,
-              unTitle = UnSetupTitle, message = MessageText, id = ProgramId;
-  int platform = PlatformId, speed = SetupSpeed;
-  bool flags[4] = {TitlePending, SelectTypePending, EulaPending, ReadmePending};
-  void (*delay)(DWORD) = Delay;
-  WizardStateGuard() {
-    for (int m = 0; m < PathMacroCount; ++m) macros[m] = PathMacroValues[m];
-  }
-  ~WizardStateGuard() {
-    for (int m = 0; m < PathMacroCount; ++m) PathMacroValues[m] = macros[m];
-    ExeDir = exeDir, WorkFolder = workFolder, WorkIni = workIni, SetupMode = mode, SetupTitle = title;
-    UnSetupTitle = unTitle, MessageText = message, ProgramId = id, PlatformId = platform, SetupSpeed = speed;
-    TitlePending = flags[0], SelectTypePending = flags[1], EulaPending = flags[2], ReadmePending = flags[3];
-    Delay = delay;
-  }
-};
-
 inline std::vector<DWORD>& Delays() {
   static std::vector<DWORD> delays;
   return delays;
@@ -55,7 +37,7 @@ inline void RecordDelay(DWORD ms) { Delays().push_back(ms); }
 
 class StartUpTest : public ::testing::Test {
  protected:
-  WizardStateGuard state;
+  InstallerStateGuard state;
   WizardDialogs ui;
   std::unique_ptr<cl::Application> app;
   TfrmBack* b = nullptr;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "cl/registry.h"
 #include "startup_fixture.h"
 #include "uIniFile.h"
@@ -57,7 +59,7 @@ TEST(SetupModeTest, ByTheFileNameOfTheArgument) {
 }
 
 TEST(EnvironmentTest, FoldersOfTheSystemWithTrailingBackslash) {
-  WizardStateGuard state;
+  InstallerStateGuard state;
   EXPECT_EQ("", ReadEnvironment());
   char buffer[MAX_PATH];
   ::GetWindowsDirectoryA(buffer, MAX_PATH);
@@ -476,4 +478,118 @@ TEST_F(StartUpTest, UninstallModeWithoutFolderOrFile) {
   w->StartUp(installed.File("NONE\\UNSETUP.INI"), "");
   EXPECT_EQ(std::string(IniFatal) + "\r\n" + NoGo, w->lblMessage.Caption());
   EXPECT_EQ("終了(&E)", w->btnEnd.Caption());
+}
+
+TEST_F(StartUpTest, ReusedWorkFolderNeverRunsAnEarlierDescription) {
+  // All 99 folders taken; number 99 holds the descriptions of an earlier run, and this run's
+  // copy fails: the old ones must not drive it.
+  TempFolder t;
+  PathMacroValues[pmTmp] = t.Path();
+  for (int n = 1; n <= 99; ++n) ::CreateDirectoryA(t.File("TSTMP" + std::to_string(n)).c_str(), nullptr);
+  const std::string old = "[SetupFolder]\r\nFolder=C:\\Other\\\r\n[Title]\r\nUnSetup=Other Product\r\n";
+  struct {
+    const char* name;
+    std::string argument;
+  } cases[] = {{"uninstall file missing", exe.File("GONE\\UNSETUP.INI")}, {"setup description missing", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    t.Write("TSTMP99\\UNSETUP.INI", old);
+    t.Write("TSTMP99\\SETUP.INI", old);
+    ::DeleteFileA(exe.File("SETUP.INI").c_str());
+    Fresh();
+    w->StartUp(c.argument, "");
+    EXPECT_EQ(t.Path() + "TSTMP99\\", WorkFolder);
+    EXPECT_EQ(std::string(IniFatal) + "\r\n" + NoGo, w->lblMessage.Caption());
+    EXPECT_EQ("終了(&E)", w->btnEnd.Caption());
+    EXPECT_FALSE(Exists(t.File("TSTMP99\\UNSETUP.INI")));
+    EXPECT_FALSE(Exists(t.File("TSTMP99\\SETUP.INI")));
+  }
+}
+
+namespace {
+// Stand-ins for GetModuleFileNameA: a path of the given length, cut as the systems cut it.
+size_t g_pathLength = 0;
+bool g_setsInsufficient = false;
+DWORD WINAPI LongModuleName(HMODULE, LPSTR buffer, DWORD size) {
+  std::string path = "C:\\" + std::string(g_pathLength - 3 - 10, 'd') + "\\SETUP.EXE";
+  path.resize(g_pathLength);
+  if (path.size() < size) {
+    memcpy(buffer, path.c_str(), path.size() + 1);
+    return DWORD(path.size());
+  }
+  memcpy(buffer, path.data(), size);  // older systems: the buffer full, no NUL
+  if (g_setsInsufficient) {
+    buffer[size - 1] = '\0';
+    ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+  }
+  return size;
+}
+}  // namespace
+
+TEST(EnvironmentTest, ProgramPathThatDoesNotFitIsFatal) {
+  InstallerStateGuard state;
+  ModuleFileName = LongModuleName;
+  const std::string line = "【致命的エラー  →  プログラムフォルダ取得失敗】\r";
+  struct {
+    size_t length;
+    bool insufficient;
+    bool fits;
+  } cases[] = {{40, false, true}, {259, false, true}, {260, false, false}, {300, false, false}, {300, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + (c.insufficient ? " with error" : ""));
+    g_pathLength = c.length;
+    g_setsInsufficient = c.insufficient;
+    const std::string fatal = ReadEnvironment();
+    if (c.fits) {
+      EXPECT_EQ("", fatal);
+      EXPECT_EQ(c.length - 9, ExeDir.size());
+      EXPECT_EQ("C:\\ddd", ExeDir.substr(0, 6));
+    } else {
+      EXPECT_EQ(line, fatal);
+      EXPECT_EQ("", ExeDir);
+      EXPECT_EQ("", ProgramPath());
+    }
+  }
+}
+
+TEST(EnvironmentTest, ProgramFilesOnTheWindowsDrive) {
+  struct {
+    const char* win;
+    const char* prg;
+  } cases[] = {{"C:\\WINDOWS\\", "C:\\Program Files\\"},
+               {"\\\\server\\share\\WINDOWS\\", "\\\\server\\share\\Program Files\\"},
+               {"D:\\", "D:\\Program Files\\"}};
+  for (const auto& c : cases) EXPECT_EQ(c.prg, DefaultProgramFiles(c.win)) << c.win;
+}
+
+TEST(InstallerState, GuardPutsAllStateAndSeamsBack) {
+  const std::string before = ExeDir + "|" + WorkFolder + "|" + WorkIni + "|" + SetupMode + "|" + SetupTitle +
+                             "|" + UnSetupTitle + "|" + MessageText + "|" + ProgramId + "|" + PathMacroValues[pmTmp];
+  const int platform = PlatformId, speed = SetupSpeed;
+  const bool flags[] = {TitlePending, SelectTypePending, EulaPending, ReadmePending, RebootNeeded, FilesLocked};
+  auto delay = Delay;
+  auto notify = ShellChangeNotify;
+  auto moduleName = ModuleFileName;
+  const char* diskFree = DiskFreeExEntry;
+  {
+    InstallerStateGuard state;
+    ExeDir = WorkFolder = WorkIni = SetupMode = SetupTitle = UnSetupTitle = MessageText = ProgramId = "x";
+    for (std::string& v : PathMacroValues) v = "x";
+    PlatformId = 99, SetupSpeed = 1;
+    TitlePending = SelectTypePending = EulaPending = ReadmePending = RebootNeeded = FilesLocked = !flags[0];
+    Delay = [](DWORD) {};
+    ShellChangeNotify = [](LONG) {};
+    ModuleFileName = LongModuleName;
+    DiskFreeExEntry = "none";
+  }
+  EXPECT_EQ(before, ExeDir + "|" + WorkFolder + "|" + WorkIni + "|" + SetupMode + "|" + SetupTitle + "|" +
+                        UnSetupTitle + "|" + MessageText + "|" + ProgramId + "|" + PathMacroValues[pmTmp]);
+  EXPECT_EQ(platform, PlatformId);
+  EXPECT_EQ(speed, SetupSpeed);
+  const bool after[] = {TitlePending, SelectTypePending, EulaPending, ReadmePending, RebootNeeded, FilesLocked};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(flags[i], after[i]) << i;
+  EXPECT_EQ(delay, Delay);
+  EXPECT_EQ(notify, ShellChangeNotify);
+  EXPECT_EQ(moduleName, ModuleFileName);
+  EXPECT_EQ(diskFree, DiskFreeExEntry);
 }

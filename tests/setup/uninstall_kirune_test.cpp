@@ -10,6 +10,7 @@
 
 #include "startup_fixture.h"
 #include "uIniFile.h"
+#include "uStrOp.h"
 
 namespace {
 
@@ -43,6 +44,24 @@ bool FileThere(const std::string& path) {
 bool FolderThere(const std::string& path) {
   DWORD a = ::GetFileAttributesA(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+// A raw value under SharedDLLs, of any type.
+void SetRawCount(const std::string& path, DWORD type, const void* data, DWORD size) {
+  HKEY h = nullptr;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_LOCAL_MACHINE,
+                                             "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
+                                             nullptr, 0, KEY_ALL_ACCESS, nullptr, &h, nullptr));
+  ::RegSetValueExA(h, path.c_str(), 0, type, static_cast<const BYTE*>(data), size);
+  ::RegCloseKey(h);
+}
+bool CountValueThere(const std::string& path) {
+  HKEY h = nullptr;
+  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", 0,
+                      KEY_READ, &h) != ERROR_SUCCESS)
+    return false;
+  const bool there = ::RegQueryValueExA(h, path.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  ::RegCloseKey(h);
+  return there;
 }
 // A usage count set directly under SharedDLLs; 0 removes it.
 void SetCount(const std::string& path, int count) {
@@ -90,6 +109,8 @@ class UninstallTest : public StartUpTest {
     DeleteRegKey("(Cuser)", "(Cus)SetupUninstallTest");
     DeleteRegKey("(Local)", kTestKey);
     DeleteRegKey("(Local)", kUninstallKey);
+    for (const char* top : {"SetupUninstallTop", "SetupUninstallTop2"}) ::RegDeleteKeyA(HKEY_CURRENT_USER, top);
+    ::RegDeleteKeyA(HKEY_CLASSES_ROOT, "zzqtop");
     for (const char* ext : kExtensions) {
       DeleteRegKey("(Class)", std::string(".") + ext);
       DeleteRegKey("(Class)", std::string(ext) + "_auto_file");
@@ -178,7 +199,7 @@ TEST_F(UninstallTest, RemovesWhatTheInformationRecords) {
           "[AddDeleteFile]\r\nFile1=" + a + "EXTRA.TMP\r\nFile2=" + a + "MISSING.TMP\r\n"
           "[DeleteShortCut]\r\nFile1=" + sta.Path() + "GROUP\\PROG.LNK\r\nFile2=" + dsk.Path() + "PROG.LNK\r\n"
           "[DeleteRegistry]\r\nKey1=(Local)" + kTestKey + "\\Local\r\nKey2=" + kTestKey +
-          "\\User\r\nKey3=(Cus)SetupUninstallTest\r\n"
+          "\\User\r\nKey3=(Cus)SetupUninstallTest\\Key\r\n"
           "[RestoreRelate]\r\nKey1=zzqa,zzqafile\r\nKey2=zzqb,\r\nKey3=zzqc,ZZQC_auto_file\r\nKey4=zzqd,zzqdfile\r\n"
           "[UnSetupRegistryKey]\r\nKey=" + kUninstallKey + "\r\n[ProgramID]\r\nID=UNTEST\r\n");
 
@@ -219,7 +240,7 @@ TEST_F(UninstallTest, RemovesWhatTheInformationRecords) {
   // Registry keys and associations.
   EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, std::string(kTestKey) + "\\Local"));
   EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, std::string(kTestKey) + "\\User"));
-  EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "(Cus)SetupUninstallTest"));
+  EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, "(Cus)SetupUninstallTest\\Key"));
   EXPECT_FALSE(KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
   EXPECT_EQ("zzqafile", DefaultValue(HKEY_CLASSES_ROOT, ".zzqa"));
   EXPECT_FALSE(KeyThere(HKEY_CLASSES_ROOT, "zzqa_auto_file"));
@@ -325,4 +346,166 @@ TEST_F(UninstallTest, FoldersThatStay) {
     EXPECT_TRUE(FolderThere(win.Path()));
     ExpectEnded();
   }
+}
+
+const char* const kFailureQuestion =
+    "アンセットアップ(アンインストール)の過程で，一部の処理が失敗しました．\r詳細を表示しますか？";
+
+TEST_F(UninstallTest, UninstallEntryOnlyDirectlyBelowTheUninstallKey) {
+  // Another program's entry stands for all of them: only a recorded key that names one entry
+  // of its own is deleted.
+  const std::string base = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  struct {
+    std::string recorded;
+    bool own;
+  } cases[] = {
+      {base, false},
+      {"software\\microsoft\\windows\\currentversion\\uninstall\\\\", false},
+      {base + "\\", false},
+      {"\\" + base + "\\\\", false},
+      {base + "\\SetupUninstallTest\\Sub", false},
+      {"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", false},
+      {"software\\Microsoft\\\\Windows\\CurrentVersion\\UNINSTALL\\SetupUninstallTestOwn\\", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    Fresh();
+    g_wizard = w;
+    MakeKey(HKEY_LOCAL_MACHINE, kUninstallKey);
+    MakeKey(HKEY_LOCAL_MACHINE, base + "\\SetupUninstallTestOwn");
+    Prepare("[SetupFolder]\r\nFolder=" + app.Path() + "\r\n[DeleteFile]\r\nFile1=" + app.File("UNSETUP.INI") +
+            "\r\n[UnSetupRegistryKey]\r\nKey=" + c.recorded + "\r\n");
+    if (!c.own) ui.ExpectMessage(kFailureQuestion, "警告", 0x34, IDYES);
+    ExpectCompletion();
+    Run();
+    ui.Verify();
+    EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_TRUE(KeyThere(HKEY_LOCAL_MACHINE, base));
+    EXPECT_EQ(!c.own, KeyThere(HKEY_LOCAL_MACHINE, base + "\\SetupUninstallTestOwn"));
+    if (!c.own)
+      EXPECT_EQ("<Registry> HKEY_LOCAL_MACHINE\\" + c.recorded +
+                    "\r\n「アプリケーションの追加と削除」の登録ではないため，削除しませんでした．\r\n\r\n",
+                g_logText);
+    DeleteRegKey("(Local)", base + "\\SetupUninstallTestOwn");
+    ::CreateDirectoryA(app.Path().c_str(), nullptr);
+  }
+}
+
+TEST_F(UninstallTest, WholeFolderRemovalRefusedForRootsAndSystemFolders) {
+  // Private folders stand for the system's: each case names one of them (or one above it) in
+  // another spelling; the whole-folder removal must leave it with its file.
+  TempFolder prg, profileParent;
+  PathMacroValues[pmPrg] = prg.Path();
+  ::CreateDirectoryA(win.File("sub").c_str(), nullptr);
+  ::CreateDirectoryA(sta.File("Programs").c_str(), nullptr);
+  PathMacroValues[pmSta] = sta.File("Programs\\");
+  const std::string winShort = GetShortPath(win.Path());
+  ::CreateDirectoryA(tmp.File("inner").c_str(), nullptr);
+  PathMacroValues[pmTmp] = tmp.File("inner\\");
+  struct {
+    const char* name;
+    std::string folder, keeps;
+  } cases[] = {
+      {"windows via ..", win.Path() + "sub\\..\\", win.File("KEEP.TXT")},
+      {"windows via .", win.Path() + ".\\", win.File("KEEP.TXT")},
+      {"windows doubled", win.Path() + "\\", win.File("KEEP.TXT")},
+      {"windows short name", winShort, win.File("KEEP.TXT")},
+      {"above temp", tmp.Path() + "inner\\..\\", tmp.File("inner\\KEEP.TXT")},
+      {"program files lower case", "", prg.File("KEEP.TXT")},
+      {"above a macro's folder", sta.Path(), sta.File("Programs\\KEEP.TXT")},
+      {"share root", "\\\\server\\share\\", ""},
+  };
+  cases[5].folder = prg.Path();
+  for (char& ch : cases[5].folder) ch = char(::tolower((unsigned char)ch));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.folder.empty());
+    Fresh();
+    g_wizard = w;
+    if (!c.keeps.empty()) {
+      HANDLE h = ::CreateFileA(c.keeps.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+      ::CloseHandle(h);
+    }
+    Prepare("[SetupFolder]\r\nFolder=" + c.folder + "\r\n[UnSetupOption]\r\nCheckBox=DeleteAll\r\n");
+    ui.ExpectMessage(kFailureQuestion, "警告", 0x34, IDYES);
+    ExpectCompletion();
+    Run();
+    ui.Verify();
+    if (!c.keeps.empty()) EXPECT_TRUE(FileThere(c.keeps));
+    EXPECT_EQ("<SetupFolder> " + AddPathDelim(c.folder, "B") +
+                  "\r\nドライブのルート，またはシステムのフォルダを含むフォルダのため，"
+                  "全ファイル・フォルダの削除を行いませんでした．\r\n\r\n",
+              g_logText);
+  }
+}
+
+TEST_F(UninstallTest, FilesThatCannotBeDeletedOrCountedStayAndAreLogged) {
+  // Files held open in the install folder and in the Windows folder; counts that cannot be
+  // read; a stored count of -1 that the lowering leaves below zero.
+  app.Write("HELD.TXT", "x");
+  win.Write("HELD.DAT", "x");
+  app.Write("TEXT.DLL", "x");
+  app.Write("WIDE.DLL", "x");
+  app.Write("MINUS.DLL", "x");
+  counted.push_back(app.File("TEXT.DLL"));
+  counted.push_back(app.File("WIDE.DLL"));
+  counted.push_back(app.File("MINUS.DLL"));
+  SetRawCount(app.File("TEXT.DLL"), REG_SZ, "1", 2);
+  const unsigned long long wide = 1;
+  SetRawCount(app.File("WIDE.DLL"), REG_BINARY, &wide, sizeof wide);
+  const DWORD minus = 0xFFFFFFFF;
+  SetRawCount(app.File("MINUS.DLL"), REG_DWORD, &minus, sizeof minus);
+  HANDLE held[] = {
+      ::CreateFileA(app.File("HELD.TXT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+      ::CreateFileA(win.File("HELD.DAT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr)};
+  const std::string a = app.Path();
+  Prepare("[SetupFolder]\r\nFolder=" + a + "\r\n[DeleteFile]\r\nFile1=" + a + "HELD.TXT\r\nFile2=" +
+          win.File("HELD.DAT") + "\r\nFile3=" + a + "TEXT.DLL,/S\r\nFile4=" + a + "WIDE.DLL\r\nFile5=" + a +
+          "MINUS.DLL,/S\r\n");
+  ui.ExpectMessage(kFailureQuestion, "警告", 0x34, IDYES);
+  ExpectCompletion();
+  Run();
+  for (HANDLE h : held) ::CloseHandle(h);
+  ui.Verify();
+  for (const std::string& path : {a + "HELD.TXT", win.File("HELD.DAT"), a + "TEXT.DLL", a + "WIDE.DLL", a + "MINUS.DLL"})
+    EXPECT_TRUE(FileThere(path)) << path;
+  EXPECT_TRUE(CountValueThere(a + "TEXT.DLL"));
+  EXPECT_TRUE(CountValueThere(a + "WIDE.DLL"));
+  for (const std::string& path : {a + "HELD.TXT", win.File("HELD.DAT")}) {
+    const size_t at = g_logText.find("<File> " + path + "\r\n");
+    ASSERT_NE(std::string::npos, at) << path;
+    EXPECT_NE("\r\n", g_logText.substr(at + 9 + path.size(), 2)) << "a reason follows";
+  }
+  const std::string unknown = "\r\n共有ファイルの使用数を読み取れないため，このファイルは削除しませんでした．\r\n\r\n";
+  EXPECT_NE(std::string::npos, g_logText.find("<File> " + a + "TEXT.DLL" + unknown));
+  EXPECT_NE(std::string::npos, g_logText.find("<File> " + a + "WIDE.DLL" + unknown));
+  EXPECT_EQ(std::string::npos, g_logText.find("MINUS.DLL"));
+}
+
+TEST_F(UninstallTest, KeysAtTheTopOfARootStay) {
+  MakeKey(HKEY_CURRENT_USER, "SetupUninstallTop");
+  MakeKey(HKEY_CURRENT_USER, "SetupUninstallTop2\\Below");
+  MakeKey(HKEY_CLASSES_ROOT, "zzqtop");
+  MakeKey(HKEY_CURRENT_USER, std::string(kTestKey) + "\\Own");
+  const char* const kept[] = {"(Cuser)SetupUninstallTop", "\\SetupUninstallTop2\\\\", "(Class)zzqtop", "(Local)",
+                              "(Users)\\.DEFAULT\\"};
+  std::string ini = "[SetupFolder]\r\nFolder=" + app.Path() + "\r\n[DeleteFile]\r\nFile1=" + app.File("UNSETUP.INI") +
+                    "\r\n[DeleteRegistry]\r\n";
+  int n = 0;
+  for (const char* key : kept) ini += "Key" + std::to_string(++n) + "=" + key + "\r\n";
+  ini += "Key" + std::to_string(++n) + "=" + kTestKey + "\\\\Own\\\r\n";
+  Prepare(ini);
+  ui.ExpectMessage(kFailureQuestion, "警告", 0x34, IDYES);
+  ExpectCompletion();
+  Run();
+  ui.Verify();
+  EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "SetupUninstallTop"));
+  EXPECT_TRUE(KeyThere(HKEY_CURRENT_USER, "SetupUninstallTop2\\Below"));
+  EXPECT_TRUE(KeyThere(HKEY_CLASSES_ROOT, "zzqtop"));
+  EXPECT_TRUE(KeyThere(HKEY_USERS, ".DEFAULT"));
+  EXPECT_FALSE(KeyThere(HKEY_CURRENT_USER, std::string(kTestKey) + "\\Own"));
+  std::string expected;
+  for (const char* key : kept)
+    expected += "<Registry> " + std::string(key) + "\r\nルートまたはその直下のキーのため，削除しませんでした．\r\n\r\n";
+  EXPECT_EQ(expected, g_logText);
 }

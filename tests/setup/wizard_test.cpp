@@ -10,6 +10,7 @@
 #include "Main.h"
 #include "Status.h"
 #include "cl/application.h"
+#include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"
 
@@ -32,9 +33,9 @@ class Installer : public ::testing::Test {
   TfrmMain& wizard = app.CreateForm<TfrmMain>();
   TfrmStatus& status = app.CreateForm<TfrmStatus>();
   TfrmCustomDlg& confirm = app.CreateForm<TfrmCustomDlg>();
+  InstallerStateGuard state;
   TempFolder tmp;
-  std::string savedTmp = PathMacroValues[pmTmp];
-  void (*savedNotify)(LONG) = ShellChangeNotify;
+  void (*realNotify)(LONG) = ShellChangeNotify;
 
   Installer() {
     PathMacroValues[pmTmp] = tmp.Path();
@@ -43,8 +44,6 @@ class Installer : public ::testing::Test {
   }
   ~Installer() override {
     app.DestroyForms();
-    PathMacroValues[pmTmp] = savedTmp;
-    ShellChangeNotify = savedNotify;
   }
   // A click on a button as the wizard's message loop sees it.
   void PostClick(cl::Button& button) {
@@ -190,7 +189,7 @@ TEST_F(Installer, FailingNotificationDoesNotStopTheNext) {
 }
 
 TEST_F(Installer, CloseAfterARunWithTheRealShell) {
-  ShellChangeNotify = savedNotify;
+  ShellChangeNotify = realNotify;
   MakeWorkFolder("TSTMP5");
   cl::CloseAction action = cl::CloseAction::Hide;
   wizard.FormClose(wizard, action);
