@@ -123,26 +123,66 @@ struct Encoder {
   ~Encoder() { std::free(sink.data); }
 };
 
-// The decoded image and the CMYK line, without throwing into libjpeg's frames.
-bool Prepare(Image& img, std::vector<uint8_t>& line, int32_t w, int32_t h, bool grey, bool cmyk) noexcept {
+// The CMYK line, without throwing into libjpeg's frames.
+bool MakeLine(std::vector<uint8_t>& line, size_t bytes) noexcept {
   try {
-    if (!Allocate(img, w, h, grey ? 8 : 24)) return false;
-    if (grey) {
-      img.palette.resize(256);
-      for (int i = 0; i < 256; ++i) img.palette[size_t(i)] = Rgb(uint8_t(i), uint8_t(i), uint8_t(i));
-    }
-    if (cmyk) line.resize(size_t(w) * 4);
+    line.resize(bytes);
     return true;
   } catch (...) {
     return false;
   }
 }
 
+// Size, bits per pixel and palette of the decoded image, bits left empty.
+bool Describe(Image& format, int32_t w, int32_t h, bool grey) noexcept {
+  try {
+    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) return false;
+    format.width = w;
+    format.height = h;
+    format.bpp = grey ? 8 : 24;
+    SetDefaultMasks(format);
+    if (uint64_t(format.stride()) * uint64_t(h) > kMaxPixelBytes) return false;
+    if (grey) {
+      format.palette.resize(256);
+      for (int i = 0; i < 256; ++i) format.palette[size_t(i)] = Rgb(uint8_t(i), uint8_t(i), uint8_t(i));
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+class ImageTarget : public JpegTarget {
+ public:
+  explicit ImageTarget(Image& img) : img_(img) {}
+  uint8_t* Rows(const Image& format) override {
+    try {
+      img_ = format;
+      if (!Allocate(img_, format.width, format.height, format.bpp)) return nullptr;
+      img_.palette = format.palette;
+      return img_.bits.data();
+    } catch (...) {
+      return nullptr;
+    }
+  }
+
+ private:
+  Image& img_;
+};
+
 }  // namespace
 
 bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
-  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8 || size > 0x7FFFFFFF) return false;
   Image img;
+  ImageTarget target(img);
+  if (!DecodeJpegTo(data, size, target)) return false;
+  out = std::move(img);
+  return true;
+}
+
+bool DecodeJpegTo(const uint8_t* data, size_t size, JpegTarget& target) {
+  if (!data || size < 4 || data[0] != 0xFF || data[1] != 0xD8 || size > 0x7FFFFFFF) return false;
+  Image format;
   std::vector<uint8_t> line;
   std::unique_ptr<Decoder> d(new (std::nothrow) Decoder());
   if (!d) return false;
@@ -181,21 +221,27 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
       uint64_t(w) * h > kMaxJpegPixels)
     ERREXIT1(cinfo, JERR_IMAGE_TOO_BIG, w);
   const bool grey = cinfo->out_color_space == JCS_GRAYSCALE;
-  if (!Prepare(img, line, int32_t(w), int32_t(h), grey, cmyk)) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 20);
+  if (!Describe(format, int32_t(w), int32_t(h), grey) || (cmyk && !MakeLine(line, size_t(w) * 4)))
+    ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 20);
   const bool inverted = cinfo->saw_Adobe_marker;
   jpeg_start_decompress(cinfo);
-  // Grey and BGR rows go straight into the bottom-up DIB rows.
+  uint8_t* const bits = target.Rows(format);
+  if (!bits) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 21);
+  const size_t stride = format.stride();
+  // Row y from the top in the bottom-up rows.
+  auto row = [&](JDIMENSION y) { return bits + size_t(h - 1 - y) * stride; };
+  // Grey and BGR rows go straight into the target.
   JSAMPROW rows[16];
   while (cinfo->output_scanline < h) {
     const JDIMENSION y0 = cinfo->output_scanline;
     JDIMENSION n = h - y0;
     if (cmyk) n = 1;
     else if (n > 16) n = 16;
-    for (JDIMENSION i = 0; i < n; ++i) rows[i] = cmyk ? line.data() : img.row(int32_t(y0 + i));
+    for (JDIMENSION i = 0; i < n; ++i) rows[i] = cmyk ? line.data() : row(y0 + i);
     if (jpeg_read_scanlines(cinfo, rows, n) == 0) ERREXIT(cinfo, JERR_INPUT_EMPTY);
     if (cmyk) {
       const uint8_t* s = line.data();
-      uint8_t* p = img.row(int32_t(y0));
+      uint8_t* p = row(y0);
       for (JDIMENSION x = 0; x < w; ++x, s += 4, p += 3) {
         p[0] = FromInk(s[2], s[3], inverted);
         p[1] = FromInk(s[1], s[3], inverted);
@@ -205,30 +251,38 @@ bool DecodeJpeg(const uint8_t* data, size_t size, Image& out) {
   }
   jpeg_finish_decompress(cinfo);
   jpeg_destroy_decompress(cinfo);
-  out = std::move(img);
   return true;
 }
 
-bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
-  const int type = ColorTypeOf(img);
-  if (type < kColor256Grey || img.width <= 0 || img.height <= 0) return false;
-  if (img.bits.size() < img.stride() * size_t(img.height)) return false;
+namespace {
+
+// Gives row y (from the top) of the picture as grey levels or BGR triples,
+// using scratch (room for one row) when it has to convert. Must not throw.
+class RowSource {
+ public:
+  virtual const uint8_t* Row(int32_t y, uint8_t* scratch) = 0;
+
+ protected:
+  ~RowSource() = default;
+};
+
+bool Encode(int32_t width, int32_t height, bool grey, RowSource& src, int quality, std::vector<uint8_t>& out) {
+  if (width <= 0 || height <= 0) return false;
   if (quality < 1) quality = 1;
   if (quality > 100) quality = 100;
-  const bool grey = type == kColor256Grey;
-  const bool direct = img.bpp == 24;  // rows can be handed over as they are
-  const JDIMENSION w = JDIMENSION(img.width);
-  std::vector<uint8_t> buf;
+  const JDIMENSION w = JDIMENSION(width);
+  const size_t rowBytes = size_t(w) * (grey ? 1 : 3);
+  std::vector<uint8_t> scratch;
   std::vector<uint8_t> result;
   try {
-    if (!direct) buf.resize(size_t(w) * (grey ? 1 : 3) * 16);
+    scratch.resize(rowBytes * 16);
   } catch (...) {
     return false;
   }
   std::unique_ptr<Encoder> e(new (std::nothrow) Encoder());
   if (!e) return false;
   // Room for the usual output at once.
-  e->sink.capacity = size_t(img.width) * size_t(img.height) / (grey ? 8 : 4) + 65536;
+  e->sink.capacity = size_t(width) * size_t(height) / (grey ? 8 : 4) + 65536;
   e->sink.data = static_cast<JOCTET*>(std::malloc(e->sink.capacity));
   if (!e->sink.data) return false;
   jpeg_compress_struct* const cinfo = &e->cinfo;
@@ -246,10 +300,10 @@ bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
   e->sink.pub.free_in_buffer = e->sink.capacity;
   cinfo->dest = &e->sink.pub;
   cinfo->image_width = w;
-  cinfo->image_height = JDIMENSION(img.height);
+  cinfo->image_height = JDIMENSION(height);
   cinfo->input_components = grey ? 1 : 3;
   cinfo->in_color_space = grey ? JCS_GRAYSCALE : JCS_EXT_BGR;
-  // Baseline, 4:2:0 for colour (the defaults), at the caller's quality.
+  // Baseline Huffman-coded JPEG at the caller's quality, colour as YCbCr 4:2:0.
   jpeg_set_defaults(cinfo);
   jpeg_set_quality(cinfo, quality, TRUE);
   if (!grey) {
@@ -262,21 +316,8 @@ bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
     const JDIMENSION y0 = cinfo->next_scanline;
     JDIMENSION n = cinfo->image_height - y0;
     if (n > 16) n = 16;
-    for (JDIMENSION i = 0; i < n; ++i) {
-      const int32_t y = int32_t(y0 + i);
-      if (direct) {
-        rows[i] = const_cast<JSAMPROW>(img.row(y));
-        continue;
-      }
-      uint8_t* d = &buf[size_t(i) * w * (grey ? 1 : 3)];
-      if (grey) {
-        const uint8_t* s = img.row(y);
-        for (JDIMENSION x = 0; x < w; ++x) d[x] = RedOf(img.palette[s[x] < img.palette.size() ? s[x] : 0]);
-      } else {
-        RowToBgr(img, y, d);
-      }
-      rows[i] = d;
-    }
+    for (JDIMENSION i = 0; i < n; ++i)
+      rows[i] = const_cast<JSAMPROW>(src.Row(int32_t(y0 + i), &scratch[size_t(i) * rowBytes]));
     jpeg_write_scanlines(cinfo, rows, n);
   }
   jpeg_finish_compress(cinfo);
@@ -289,6 +330,53 @@ bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
   }
   out = std::move(result);
   return !out.empty();
+}
+
+class ImageRows : public RowSource {
+ public:
+  explicit ImageRows(const Image& img) : img_(img) {}
+  const uint8_t* Row(int32_t y, uint8_t* scratch) override {
+    const uint8_t* s = img_.row(y);
+    if (img_.bpp == 24) return s;  // already BGR
+    if (img_.bpp == 8) {  // grey palette: its levels
+      const size_t n = img_.palette.size();
+      for (int32_t x = 0; x < img_.width; ++x) scratch[x] = RedOf(img_.palette[s[x] < n ? s[x] : 0]);
+    } else {
+      RowToBgr(img_, y, scratch);
+    }
+    return scratch;
+  }
+
+ private:
+  const Image& img_;
+};
+
+class MemoryRows : public RowSource {
+ public:
+  MemoryRows(const uint8_t* bits, size_t stride, int32_t height) : bits_(bits), stride_(stride), height_(height) {}
+  const uint8_t* Row(int32_t y, uint8_t*) override { return bits_ + size_t(height_ - 1 - y) * stride_; }
+
+ private:
+  const uint8_t* bits_;
+  size_t stride_;
+  int32_t height_;
+};
+
+}  // namespace
+
+bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out) {
+  const int type = ColorTypeOf(img);
+  if (type < kColor256Grey || img.width <= 0 || img.height <= 0) return false;
+  if (img.bits.size() < img.stride() * size_t(img.height)) return false;
+  ImageRows rows(img);
+  return Encode(img.width, img.height, type == kColor256Grey, rows, quality, out);
+}
+
+bool EncodeJpegRows(int32_t width, int32_t height, bool grey, const uint8_t* bits, size_t stride, int quality,
+                    std::vector<uint8_t>& out) {
+  if (!bits || width <= 0 || height <= 0 || stride < size_t(width) * (grey ? 1 : 3)) return false;
+  MemoryRows rows(bits, stride, height);
+  return Encode(width, height, grey, rows, quality, out);
 }
 
 }  // namespace imgkit
