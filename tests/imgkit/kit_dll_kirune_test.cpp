@@ -392,9 +392,8 @@ TEST_F(KitDll, BadFilesLoadAsNoImage) {
   EXPECT_EQ(nullptr, kit.FileLoad((dir + "missing.bmp").c_str(), "", ""));
   EXPECT_EQ(nullptr, kit.FileLoad("", "", ""));
   EXPECT_EQ(nullptr, kit.FileLoad(nullptr, "", ""));
-  // A JPEG cut inside its data either fails or gives the whole size.
-  HGLOBAL cut = Keep(kit.FileLoad(WriteFile("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 200)).c_str(), "", ""));
-  if (cut) EXPECT_EQ(32, InfoOf(cut).width);
+  // A JPEG cut inside its data would show made-up rows: it is refused too.
+  EXPECT_EQ(nullptr, Keep(kit.FileLoad(WriteFile("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 200)).c_str(), "", "")));
 }
 
 TEST_F(KitDll, OperationsReturnNewBlocksAndLeaveTheirInputAlone) {
