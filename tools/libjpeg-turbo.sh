@@ -29,7 +29,7 @@ fetch() {
             awk '/^[[:space:]]*#/ { next }
                  /^URIs:/ { for (i = 2; i <= NF; i++) if ($i ~ /\/debian\/?$/) { print $i; exit } }
                  /^deb[[:space:]]/ { for (i = 2; i <= NF; i++) if ($i ~ /^[a-z+]+:\/\/.*\/debian\/?$/) { print $i; exit } }')
-  [ -n "$mirror" ] || mirror=http://deb.debian.org/debian
+  [ -n "$mirror" ] || { echo "libjpeg-turbo: no Debian mirror in the apt sources of this machine" >&2; exit 1; }
   local apt=$deps/apt
   mkdir -p "$apt/state/lists/partial" "$apt/cache/archives/partial"
   local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
