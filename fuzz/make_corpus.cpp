@@ -1,8 +1,84 @@
-// Writes the seed corpus: one small BMP of each layout the reader knows.
+// Writes the seed corpus: one small BMP of each layout the reader knows, and
+// small JPEGs: baseline colour and grey, progressive colour and grey, restart
+// markers, CMYK, and cut ones.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "bmp_builder.h"
+#include "imgkit/image.h"
+#include "progressive_jpeg.h"
+
+extern "C" {
+#include <jpeglib.h>
+}
+
+namespace {
+
+void Save(const std::string& path, const std::vector<uint8_t>& f) {
+  FILE* fp = std::fopen(path.c_str(), "wb");
+  if (!fp) return;
+  std::fwrite(f.data(), 1, f.size(), fp);
+  std::fclose(fp);
+}
+
+// A 24 x 16 picture through libjpeg, in the given colour space.
+std::vector<uint8_t> Jpeg(J_COLOR_SPACE space, int restartRows) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr err;
+  c.err = jpeg_std_error(&err);  // errors end the program: the settings below are valid
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = 24;
+  c.image_height = 16;
+  c.input_components = space == JCS_CMYK ? 4 : 3;
+  c.in_color_space = space == JCS_CMYK ? JCS_CMYK : JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_colorspace(&c, space);
+  c.restart_in_rows = restartRows;
+  jpeg_start_compress(&c, TRUE);
+  std::vector<uint8_t> line(24 * 4);
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 24 * 4; ++x) line[size_t(x)] = uint8_t(x * 11 + y * 16);
+    JSAMPROW row = line.data();
+    jpeg_write_scanlines(&c, &row, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::vector<uint8_t> out(mem, mem + size);
+  std::free(mem);
+  return out;
+}
+
+void WriteJpegs(const std::string& dir) {
+  imgkit::Image colour, grey;
+  imgkit::Allocate(colour, 24, 16, 24);
+  imgkit::Allocate(grey, 24, 16, 8);
+  for (int i = 0; i < 256; ++i) grey.palette.push_back(imgkit::Rgb(uint8_t(i), uint8_t(i), uint8_t(i)));
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 24; ++x) {
+      for (int k = 0; k < 3; ++k) colour.row(y)[3 * x + k] = uint8_t(x * 10 + y * 5 * k);
+      grey.row(y)[x] = uint8_t(x * 10 + y);
+    }
+  std::vector<uint8_t> base, baseGrey;
+  imgkit::EncodeJpeg(colour, 80, base);
+  imgkit::EncodeJpeg(grey, 80, baseGrey);
+  const std::vector<uint8_t> prog(k_prog_jpg, k_prog_jpg + sizeof k_prog_jpg),
+      progGrey(k_prog_grey_jpg, k_prog_grey_jpg + sizeof k_prog_grey_jpg);
+  Save(dir + "/baseline.jpg", base);
+  Save(dir + "/baseline_grey.jpg", baseGrey);
+  Save(dir + "/progressive.jpg", prog);
+  Save(dir + "/progressive_grey.jpg", progGrey);
+  Save(dir + "/restart.jpg", Jpeg(JCS_YCbCr, 1));
+  Save(dir + "/rgb.jpg", Jpeg(JCS_RGB, 0));
+  Save(dir + "/cmyk.jpg", Jpeg(JCS_CMYK, 0));
+  Save(dir + "/cut_baseline.jpg", std::vector<uint8_t>(base.begin(), base.end() - long(base.size() / 4)));
+  Save(dir + "/cut_progressive.jpg", std::vector<uint8_t>(prog.begin(), prog.end() - long(prog.size() / 3)));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::string dir = argc > 1 ? argv[1] : ".";
@@ -72,5 +148,6 @@ int main(int argc, char** argv) {
   write("bitfields32", s);
   s.infoSize = 124;
   write("v5bitfields32", s);
+  WriteJpegs(dir);
   return 0;
 }

@@ -2,10 +2,11 @@
 # Benchmark of the imaging kit (not a test: it only prints times).
 # On a generated 4000 x 3000 24-bit image it measures
 #  - natively, the portable core: BMP load, 24 -> 8 and 24 -> 4 bits with an
-#    optimised palette and error diffusion, 50 % resize;
+#    optimised palette and error diffusion, 50 % resize, JPEG encode and decode
+#    (libjpeg-turbo, quality 80);
 #  - under Wine, the kit DLLs as the manager calls them (after tools/build.sh):
-#    BMP load, the same conversions and resize, JPEG save (quality 80, WIC)
-#    and JPEG load of that file;
+#    BMP load, the same conversions and resize, JPEG save (quality 80) and
+#    JPEG load of that file;
 #  - when ImageMagick is installed, `convert` on the same files for the same
 #    operations (-dither FloydSteinberg -colors 256 / 16, -resize 50%,
 #    -quality 80), and the ratio kit / convert (below 1: the kit is faster).
@@ -14,7 +15,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build/bench
 mkdir -p "$out"
-c++ -std=c++17 -O2 -Iimgkit/include imgkit/bench/bench_core.cpp imgkit/core/*.cpp -o "$out/bench_core"
+bash tools/libjpeg-turbo.sh native
+jpeg=build/deps/native
+c++ -std=c++17 -O2 -Iimgkit/include -I$jpeg/include imgkit/bench/bench_core.cpp imgkit/core/*.cpp \
+  $jpeg/lib/libjpeg.a -o "$out/bench_core"
 echo "== portable core (native)"
 "$out/bench_core" "$out"
 
@@ -35,7 +39,7 @@ else
 fi
 
 im=""
-for c in convert /usr/bin/convert convert-im6.q16; do
+for c in /usr/bin/convert-im6.q16 /usr/bin/convert convert; do
   if command -v "$c" >/dev/null 2>&1 && "$c" -version 2>/dev/null | grep -q "^Version: ImageMagick"; then
     im=$c
     break

@@ -2,7 +2,8 @@
 # Installs what the build and the Wine test bed need (Debian 12), skipping what is there.
 set -euo pipefail
 pkgs=(g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine fonts-ipafont-mincho
-      fonts-ipafont-gothic xvfb xauth cmake googletest locales)
+      fonts-ipafont-gothic xvfb xauth cmake googletest locales
+      nasm dpkg-dev)
 # Taking a screenshot of the running manager needs ImageMagick's import.
 [ "${1:-}" = "--run" ] && pkgs+=(imagemagick)
 missing=()
@@ -16,3 +17,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
+# libjpeg-turbo for the imaging kit, from Debian's source package (cached in build/deps).
+bash "$(dirname "$0")/libjpeg-turbo.sh" mingw

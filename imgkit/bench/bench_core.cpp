@@ -1,6 +1,6 @@
 // Benchmark of the portable core on a generated 4000 x 3000 24-bit image:
 // BMP load, 24 -> 8 and 24 -> 4 bits (optimised palette, error diffusion),
-// 50 % resize and BMP write. Writes the image as <dir>/bench.bmp for the
+// 50 % resize, BMP write and JPEG encode and decode (quality 80). Writes the image as <dir>/bench.bmp for the
 // other measurements. Not a test: it only prints times.
 #include <chrono>
 #include <cmath>
@@ -76,5 +76,12 @@ int main(int argc, char** argv) {
   t = Now();
   std::vector<uint8_t> bmp = imgkit::ToBmpFile(out);
   report("BMP write (in memory)", Now() - t);
+  t = Now();
+  std::vector<uint8_t> jpeg;
+  if (!imgkit::EncodeJpeg(img, 80, jpeg)) return 1;
+  report("JPEG encode (in memory)", Now() - t);
+  t = Now();
+  if (!imgkit::DecodeJpeg(jpeg.data(), jpeg.size(), out)) return 1;
+  report("JPEG decode (in memory)", Now() - t);
   return 0;
 }

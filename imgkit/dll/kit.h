@@ -1,5 +1,5 @@
 // Shared by the four kit DLLs: kit image handles in movable global memory, the
-// progress window and the JPEG codec of the Windows Imaging Component.
+// progress window and file access.
 #pragma once
 #include <windows.h>
 
@@ -28,10 +28,6 @@ bool ReadImageHandle(HGLOBAL h, Image& img);
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>& data, uint64_t limit);
 bool WriteWholeFile(const char* path, const uint8_t* data, size_t size);
-
-bool DecodeJpeg(const uint8_t* data, size_t size, Image& out);
-// From colour types 4 to 7 only; quality 1..100.
-bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out);
 
 // Shows a small window with the caption and text for its lifetime, unless both
 // are empty.

@@ -281,7 +281,35 @@ TEST_F(KitDll, JpegRoundTripInColourAndGrey) {
     EXPECT_EQ(c.img->height, info.height);
     EXPECT_EQ(c.loadedType, info.colorType);
     EXPECT_LT(MeanError(*c.img, Read(back)), 6.0);
+    // The same bytes as the portable core writes and reads.
+    std::vector<uint8_t> core;
+    ASSERT_TRUE(imgkit::EncodeJpeg(*c.img, 80, core));
+    EXPECT_EQ(core, file);
+    imgkit::Image decoded;
+    ASSERT_TRUE(imgkit::DecodeJpeg(file.data(), file.size(), decoded));
+    EXPECT_EQ(imgkit::ToPackedDib(decoded), Bytes(back));
   }
+}
+
+TEST_F(KitDll, JpegQualityChangesSizeAndError) {
+  const imgkit::Image img = Smooth(160, 120);
+  HGLOBAL h = FromImage(img);
+  struct Saved {
+    size_t size;
+    double error;
+  };
+  auto save = [&](int quality) {
+    const std::string path = dir + "q" + std::to_string(quality) + ".jpg";
+    EXPECT_EQ(1, kit.JpegFileSave(path.c_str(), h, "", "", quality, 0));
+    HGLOBAL back = Keep(kit.FileLoad(path.c_str(), "", ""));
+    EXPECT_NE(nullptr, back);
+    return Saved{ReadFile(path).size(), back ? MeanError(img, Read(back)) : 1e9};
+  };
+  const Saved q30 = save(30), q80 = save(80), q90 = save(90);
+  EXPECT_LT(q30.size, q80.size);
+  EXPECT_LT(q80.size, q90.size);
+  EXPECT_GT(q30.error, q80.error);
+  EXPECT_GT(q80.error, q90.error);
 }
 
 TEST_F(KitDll, LoadsProgressiveJpegInColourAndGrey) {
@@ -364,9 +392,8 @@ TEST_F(KitDll, BadFilesLoadAsNoImage) {
   EXPECT_EQ(nullptr, kit.FileLoad((dir + "missing.bmp").c_str(), "", ""));
   EXPECT_EQ(nullptr, kit.FileLoad("", "", ""));
   EXPECT_EQ(nullptr, kit.FileLoad(nullptr, "", ""));
-  // A JPEG cut inside its data either fails or gives the whole size.
-  HGLOBAL cut = Keep(kit.FileLoad(WriteFile("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 200)).c_str(), "", ""));
-  if (cut) EXPECT_EQ(32, InfoOf(cut).width);
+  // A JPEG cut inside its data would show made-up rows: it is refused too.
+  EXPECT_EQ(nullptr, Keep(kit.FileLoad(WriteFile("cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.end() - 200)).c_str(), "", "")));
 }
 
 TEST_F(KitDll, OperationsReturnNewBlocksAndLeaveTheirInputAlone) {

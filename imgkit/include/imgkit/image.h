@@ -1,5 +1,6 @@
 // Portable image model of the imaging kit: a DIB in memory, its colour-type
-// code, BMP/DIB reading and writing and the pixel operations. No platform code.
+// code, BMP/DIB and JPEG reading and writing and the pixel operations. No
+// platform code.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -98,6 +99,33 @@ size_t PackedDibSize(const Image& img);
 void WritePackedDib(const Image& img, uint8_t* out);
 std::vector<uint8_t> ToPackedDib(const Image& img);
 std::vector<uint8_t> ToBmpFile(const Image& img);
+
+// ---- JPEG (libjpeg-turbo) ---------------------------------------------------
+
+// Baseline or progressive JPEG: grey gives 8 bits with a grey palette (colour
+// type 4), YCbCr, RGB, CMYK and YCCK give 24 bits. False for anything else, an
+// error, a file whose pixel data is cut or broken, or an image over the limits.
+bool DecodeJpeg(const uint8_t* data, size_t size, Image& out);
+// Where DecodeJpegTo puts the pixels: told the image's size, bits per pixel
+// and palette (bits left empty), returns room for its rows, bottom-up,
+// format.stride() bytes each, or null to give up. Must not throw.
+class JpegTarget {
+ public:
+  virtual uint8_t* Rows(const Image& format) = 0;
+
+ protected:
+  ~JpegTarget() = default;
+};
+// DecodeJpeg into the target's memory. The rows are complete only when it
+// returns true.
+bool DecodeJpegTo(const uint8_t* data, size_t size, JpegTarget& target);
+// Baseline JPEG at quality 1..100 (clamped) from colour types 4 to 7: one
+// grey component for type 4, YCbCr 4:2:0 for the others.
+bool EncodeJpeg(const Image& img, int quality, std::vector<uint8_t>& out);
+// The same from rows in the caller's memory, bottom-up, stride bytes apart:
+// 8-bit grey levels (one grey component) or 24-bit BGR.
+bool EncodeJpegRows(int32_t width, int32_t height, bool grey, const uint8_t* bits, size_t stride, int quality,
+                    std::vector<uint8_t>& out);
 
 // ---- Pixel operations ------------------------------------------------------
 

@@ -1,5 +1,5 @@
-// libFuzzer target: the BMP file and packed-DIB readers, and the operations
-// on whatever they accept.
+// libFuzzer target: the BMP file, packed-DIB and JPEG readers, and the
+// operations and writers on whatever they accept.
 #include <cstdlib>
 #include <cstring>
 
@@ -34,11 +34,26 @@ void Exercise(const imgkit::Image& img) {
   }
 }
 
+// A decoded JPEG is grey or 24 bits, and what the writer makes of it reads back.
+void ExerciseJpeg(const imgkit::Image& img) {
+  const int type = imgkit::ColorTypeOf(img);
+  Check(type == imgkit::kColor256Grey || type == imgkit::kColor24);
+  Exercise(img);
+  if (uint64_t(img.width) * uint64_t(img.height) > 65536) return;
+  std::vector<uint8_t> file;
+  Check(imgkit::EncodeJpeg(img, 75, file));
+  imgkit::Image again;
+  Check(imgkit::DecodeJpeg(file.data(), file.size(), again));
+  Check(again.width == img.width && again.height == img.height && imgkit::ColorTypeOf(again) == type);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   imgkit::Image img;
   if (imgkit::ParseBmpFile(data, size, img)) Exercise(img);
   if (size > 14 && imgkit::ParseDib(data + 14, size - 14, img)) Exercise(img);
+  imgkit::Image jpeg;
+  if (imgkit::DecodeJpeg(data, size, jpeg)) ExerciseJpeg(jpeg);
   return 0;
 }
