@@ -1360,7 +1360,8 @@ std::string FullPathOf(const std::string& path) {
   }
 }
 
-// Whether path names the file name directly in folder: not a device, nothing outside.
+}  // namespace
+
 bool InFolder(const std::string& folder, const std::string& name, const std::string& path) {
   const std::string base = FullPathOf(folder + "\\");
   const std::string full = FullPathOf(path);
@@ -1369,8 +1370,6 @@ bool InFolder(const std::string& folder, const std::string& name, const std::str
              full.data(), int(base.size()), base.data(), int(base.size())) == CSTR_EQUAL &&
          full.compare(base.size(), std::string::npos, name) == 0;
 }
-
-}  // namespace
 
 void TMDIChild::RegisterNameStamp() {
   try {
@@ -1423,17 +1422,21 @@ void TMDIChild::RegisterBitmapStamp() {
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
         cl::UI().MessageBox("同一名のﾌｧｲﾙが存在します。上書しますか？", "霧音印鑑", MB_OKCANCEL) != IDOK)
       return;
+    prompt.reset();
+    // The image first: the values then name a file that exists and holds this image, and a
+    // failed write leaves the companion's current seal as it was.
+    if (ImgKitBmpFileSave(path.c_str(), ImageHandle, "", "", 0) == 0) {
+      KiruneMessage("ファイル保存に失敗しました");
+      return;
+    }
     if (BmpResolution == 0)
       WriteKiruneText(reg, "Bitmap1Resolution", "26000");
     else if (BmpResolution == 1)
       WriteKiruneText(reg, "Bitmap1Resolution", "15294");
     WriteKiruneText(reg, "Bitmap1", name);
   } catch (const cl::RegistryError&) {
-    cl::HandleException();  // the image is not written under a name the key may not hold
+    cl::HandleException();  // what was written stays; no success message
     return;
   }
-  if (ImgKitBmpFileSave(path.c_str(), ImageHandle, "", "", 0) != 0)
-    KiruneMessage("ビットマップ印を登録完了しました");
-  else
-    KiruneMessage("ファイル保存に失敗しました");
+  KiruneMessage("ビットマップ印を登録完了しました");
 }
