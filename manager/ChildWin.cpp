@@ -1,5 +1,6 @@
 #include "ChildWin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -123,6 +124,89 @@ std::int64_t Trunc(double v) {
 int Pen(std::int64_t width) { return Clamp(width, 0, kPenLimit); }
 int Points(std::int64_t size) { return Clamp(size, -kFontLimit, kFontLimit); }
 unsigned Style(std::uint8_t set) { return set & (cl::FontBold | cl::FontItalic); }
+
+// How far the point (x, y) lies at most from the outline of the ellipse (or, with round, the
+// square with corners rounded by 10 pixels) around (mx, my) with the half axes a and e: the
+// distance to the nearest of a few points that lie on the outline.
+double OutlineDistance(bool round, double mx, double my, double a, double e, double x, double y) {
+  const double u = x - mx, v = y - my;
+  double best = std::hypot(std::fabs(u) - a, v);  // the ends of the axes (for the square, the
+  best = std::min(best, std::hypot(u, std::fabs(v) - e));  // middles of its sides)
+  if (round) {
+    // The straight parts of the sides.
+    if (std::fabs(u) <= a - 10) best = std::min(best, std::fabs(std::fabs(v) - e));
+    if (std::fabs(v) <= e - 10) best = std::min(best, std::fabs(std::fabs(u) - a));
+  } else {
+    if (a > 0 && std::fabs(u) <= a) best = std::min(best, std::fabs(std::fabs(v) - e * std::sqrt(1 - (u / a) * (u / a))));
+    if (e > 0 && std::fabs(v) <= e) best = std::min(best, std::fabs(std::fabs(u) - a * std::sqrt(1 - (v / e) * (v / e))));
+  }
+  return best;
+}
+
+// Draws an ellipse (or, with round, a square with rounded corners) in the box with the canvas's
+// pen, as far as it can show in a view of w x h pixels. GDI's time grows with the pen's width
+// and the shape's size, so what cannot change a pixel is left to cheaper calls: an outline
+// whose pen cannot reach the view is not drawn, and a pen so wide that it covers every pixel of
+// the view is a fill of the view in the pen's colour. Everything else is drawn as it is.
+void Outline(cl::Canvas& c, bool round, int left, int top, int right, int bottom, int w, int h,
+             COLORREF color) {
+  const double l = std::min(left, right), r = std::max(left, right);
+  const double t = std::min(top, bottom), b = std::max(top, bottom);
+  const double half = c.PenWidth() / 2.0;
+  const double margin = 2;  // GDI's outline is a polygon on the curve, within a pixel of it
+  const double reach = half + margin;
+  if (r + reach < 0 || l - reach > w || b + reach < 0 || t - reach > h) return;
+  const double mx = (l + r) / 2, my = (t + b) / 2, a = (r - l) / 2, e = (b - t) / 2;
+  // The view lies in the hole: every point of the outline is at least min(a, e) from the centre.
+  const double dMax = std::hypot(std::max(mx, w - mx), std::max(my, h - my));
+  if (dMax + reach < std::min(a, e)) return;
+  // The whole view is painted when every point of a grid over it is near enough to the outline
+  // (any point of the view is within step / sqrt(2) of the grid).
+  const double step = 5;
+  if (half > margin + step) {
+    bool covered = true;
+    for (double y = 0; covered && y <= h + step - 1; y += step)
+      for (double x = 0; covered && x <= w + step - 1; x += step)
+        covered = OutlineDistance(round, mx, my, a, e, std::min(x, double(w)), std::min(y, double(h))) + step <=
+                  half - margin;
+    if (covered) {
+      c.SetBrushColor(color);
+      c.SetBrushStyle(cl::BrushStyle::Solid);
+      c.FillRect(0, 0, w, h);
+      c.SetBrushColor(RGB(255, 255, 255));
+      c.SetBrushStyle(cl::BrushStyle::Clear);
+      return;
+    }
+  }
+  if (round) {
+    c.RoundRect(left, top, right, bottom, 20, 20);
+    return;
+  }
+  // A circle's pen paints the ring between the radii a - pen / 2 and a + pen / 2. The part of
+  // the ring beyond the view's farthest point (or within its nearest) shows nothing: taking k
+  // pixels off each side of the box and 2k off the pen keeps the inner radius and pulls the
+  // outer one in by 2k; adding k to each side keeps the outer radius and moves the inner out.
+  const int pen = c.PenWidth();
+  if (a == e && pen > 8) {
+    const double dMin = std::hypot(std::max(0.0, std::max(-mx, mx - w)), std::max(0.0, std::max(-my, my - h)));
+    const double outer = a + half, inner = a - half;
+    const double farthest = dMax + 2 * margin, nearest = dMin - 2 * margin;
+    const int shrink = outer > farthest ? int((outer - farthest) / 2) : 0;
+    const int grow = inner < nearest ? int((nearest - inner) / 2) : 0;
+    const int L = int(l), T = int(t), R = int(r), B = int(b);
+    const int room = std::max(0, std::min(std::min(L + 32768, 32767 - R), std::min(T + 32768, 32767 - B)));
+    const int k = std::min(std::min(grow, room) + shrink, (pen - 2) / 2);
+    const int out = std::min(std::min(grow, room), k), in = k - out;  // within the pen that is left
+    if (k > 0) {
+      const int d = out - in;  // the box grows by d on each side
+      c.SetPenWidth(pen - 2 * k);
+      c.Ellipse(L - d, T - d, R + d, B + d);
+      c.SetPenWidth(pen);
+      return;
+    }
+  }
+  c.Ellipse(left, top, right, bottom);
+}
 COLORREF Color(std::int32_t value) { return static_cast<COLORREF>(value); }
 
 }  // namespace
@@ -315,9 +399,11 @@ void TSealDocument::DrawNameStamp() {
   PaintWhite(c);
   if (Kind == KindName) {
     const TNameStamp& s = NameStamp;
-    const std::int64_t cx = ImageWidth() / 2, cy = ImageHeight() / 2;
+    const int W = ImageWidth(), H = ImageHeight();
+    const std::int64_t cx = W / 2, cy = H / 2;
     const std::int64_t r = s.StampSize;
-    c.SetPenColor(Color(s.StampColor));
+    const COLORREF color = Color(s.StampColor);
+    c.SetPenColor(color);
     c.SetPenWidth(Pen(s.LineWidth));
     c.SetBrushStyle(cl::BrushStyle::Clear);
     c.SetFontCharset(DEFAULT_CHARSET);
@@ -327,9 +413,9 @@ void TSealDocument::DrawNameStamp() {
     const std::int64_t cp = s.CircleParameter;
     if (cp > 0) {
       const std::int64_t d = (((100 - cp) * r) / 100) / 2;
-      c.Ellipse(Coord(cx - r + d), Coord(cy - r), Coord(cx + r - d), Coord(cy + r));
+      Outline(c, false, Coord(cx - r + d), Coord(cy - r), Coord(cx + r - d), Coord(cy + r), W, H, color);
     } else {
-      c.RoundRect(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), 20, 20);
+      Outline(c, true, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
     }
 
     c.SetFontColor(Color(s.StampColor));
@@ -362,7 +448,8 @@ void TSealDocument::DrawDateStamp() {
   if (Kind == KindDate) {
     const TDateStamp& s = DateStamp;
     const TDateStampEx& e = DateStampEx;
-    const std::int64_t cx = ImageWidth() / 2, cy = ImageHeight() / 2;
+    const int W = ImageWidth(), H = ImageHeight();
+    const std::int64_t cx = W / 2, cy = H / 2;
     const std::int64_t r = s.StampSize;
     const std::int64_t lw = s.LineWidth;
     const COLORREF color = Color(s.StampColor);
@@ -371,8 +458,9 @@ void TSealDocument::DrawDateStamp() {
     c.SetPenWidth(Pen(lw));
     c.SetBrushStyle(cl::BrushStyle::Clear);
 
-    // Band angle: (SpaceM + 18) * 6.28 * (1/360) in extended precision, kept as a double.
-    const long double factor = 6.28L;
+    // Band angle: (SpaceM + 18) * 6.28 * (1/360) in extended precision, kept as a double. The
+    // factor is the double 6.28, widened (not the nearer extended value).
+    const long double factor = 6.28;
     const long double perDegree = 1.0L / 360.0L;
     const double theta =
         static_cast<double>(static_cast<long double>(std::int64_t{s.SpaceM} + 18) * factor * perDegree);
@@ -382,26 +470,26 @@ void TSealDocument::DrawDateStamp() {
     bool ring = true;
     switch (s.TwinRing) {
       case 0:
-        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
         break;
       case 1: {
         const std::int64_t p = (2 * lw) / 3;
         c.SetPenWidth(Pen(p));
-        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
         const std::int64_t g = 2 * p;
-        c.Ellipse(Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g));
+        Outline(c, false, Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g), W, H, color);
         c.SetPenWidth(Pen(lw));
         break;
       }
       case 2: {
-        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
         const std::int64_t g = 2 * lw;
-        c.Ellipse(Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g));
+        Outline(c, false, Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g), W, H, color);
         break;
       }
       case 3:
         c.SetPenWidth(Pen(3 * lw));
-        c.Ellipse(Coord(cx - r - lw), Coord(cy - r - lw), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r - lw), Coord(cy - r - lw), Coord(cx + r), Coord(cy + r), W, H, color);
         c.SetPenWidth(Pen(lw));
         break;
       default:
