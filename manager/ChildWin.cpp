@@ -90,14 +90,28 @@ bool WriteBlocks(const std::string& path, const void* first, DWORD firstSize, co
   bool ok = WriteExactly(file, first, firstSize) && WriteExactly(file, second, secondSize);
   if (ok && !::FlushFileBuffers(file)) ok = false;
   if (!::CloseHandle(file)) ok = false;
+  bool keepTemp = false;
   if (ok && !::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     if (::GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {  // the 9x family has no MoveFileEx
-      if (attributes == INVALID_FILE_ATTRIBUTES || ::DeleteFileA(path.c_str()))
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
         ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+      } else {
+        // The old file steps aside under a new name and is deleted only once the new one is in
+        // place; a failed step puts it back. No step deletes the only copy of the data.
+        char old[MAX_PATH];
+        if (::GetTempFileNameA(FolderOf(path).c_str(), prefix, 0, old) != 0 && ::DeleteFileA(old) &&
+            ::MoveFileA(path.c_str(), old)) {
+          ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+          if (ok)
+            ::DeleteFileA(old);
+          else if (!::MoveFileA(old, path.c_str()))
+            keepTemp = true;  // the old data lies under the name old, the new under temp
+        }
+      }
     }
   }
-  if (!ok) ::DeleteFileA(temp);
+  if (!ok && !keepTemp) ::DeleteFileA(temp);
   return ok;
 }
 

@@ -220,9 +220,7 @@ TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
 
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
-  for (auto& row : glyphs_)
-    for (HBITMAP& g : row)
-      if (g) ::DeleteObject(g);
+  // The tool buttons own their glyphs and delete them.
 }
 
 void TMainForm::CreateGlyphs() {
