@@ -150,6 +150,8 @@ double OutlineDistance(bool round, double mx, double my, double a, double e, dou
     // The straight parts of the sides.
     if (std::fabs(u) <= a - 10) best = std::min(best, std::fabs(std::fabs(v) - e));
     if (std::fabs(v) <= e - 10) best = std::min(best, std::fabs(std::fabs(u) - a));
+  } else if (a == e) {
+    best = std::min(best, std::fabs(std::hypot(u, v) - a));  // a circle: the distance itself
   } else {
     if (a > 0 && std::fabs(u) <= a) best = std::min(best, std::fabs(std::fabs(v) - e * std::sqrt(1 - (u / a) * (u / a))));
     if (e > 0 && std::fabs(v) <= e) best = std::min(best, std::fabs(std::fabs(u) - a * std::sqrt(1 - (v / e) * (v / e))));
