@@ -1,5 +1,6 @@
 #include "ChildWin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -89,14 +90,28 @@ bool WriteBlocks(const std::string& path, const void* first, DWORD firstSize, co
   bool ok = WriteExactly(file, first, firstSize) && WriteExactly(file, second, secondSize);
   if (ok && !::FlushFileBuffers(file)) ok = false;
   if (!::CloseHandle(file)) ok = false;
+  bool keepTemp = false;
   if (ok && !::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     if (::GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {  // the 9x family has no MoveFileEx
-      if (attributes == INVALID_FILE_ATTRIBUTES || ::DeleteFileA(path.c_str()))
+      if (attributes == INVALID_FILE_ATTRIBUTES) {
         ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+      } else {
+        // The old file steps aside under a new name and is deleted only once the new one is in
+        // place; a failed step puts it back. No step deletes the only copy of the data.
+        char old[MAX_PATH];
+        if (::GetTempFileNameA(FolderOf(path).c_str(), prefix, 0, old) != 0 && ::DeleteFileA(old) &&
+            ::MoveFileA(path.c_str(), old)) {
+          ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+          if (ok)
+            ::DeleteFileA(old);
+          else if (!::MoveFileA(old, path.c_str()))
+            keepTemp = true;  // the old data lies under the name old, the new under temp
+        }
+      }
     }
   }
-  if (!ok) ::DeleteFileA(temp);
+  if (!ok && !keepTemp) ::DeleteFileA(temp);
   return ok;
 }
 
@@ -123,6 +138,91 @@ std::int64_t Trunc(double v) {
 int Pen(std::int64_t width) { return Clamp(width, 0, kPenLimit); }
 int Points(std::int64_t size) { return Clamp(size, -kFontLimit, kFontLimit); }
 unsigned Style(std::uint8_t set) { return set & (cl::FontBold | cl::FontItalic); }
+
+// How far the point (x, y) lies at most from the outline of the ellipse (or, with round, the
+// square with corners rounded by 10 pixels) around (mx, my) with the half axes a and e: the
+// distance to the nearest of a few points that lie on the outline.
+double OutlineDistance(bool round, double mx, double my, double a, double e, double x, double y) {
+  const double u = x - mx, v = y - my;
+  double best = std::hypot(std::fabs(u) - a, v);  // the ends of the axes (for the square, the
+  best = std::min(best, std::hypot(u, std::fabs(v) - e));  // middles of its sides)
+  if (round) {
+    // The straight parts of the sides.
+    if (std::fabs(u) <= a - 10) best = std::min(best, std::fabs(std::fabs(v) - e));
+    if (std::fabs(v) <= e - 10) best = std::min(best, std::fabs(std::fabs(u) - a));
+  } else if (a == e) {
+    best = std::min(best, std::fabs(std::hypot(u, v) - a));  // a circle: the distance itself
+  } else {
+    if (a > 0 && std::fabs(u) <= a) best = std::min(best, std::fabs(std::fabs(v) - e * std::sqrt(1 - (u / a) * (u / a))));
+    if (e > 0 && std::fabs(v) <= e) best = std::min(best, std::fabs(std::fabs(u) - a * std::sqrt(1 - (v / e) * (v / e))));
+  }
+  return best;
+}
+
+// Draws an ellipse (or, with round, a square with rounded corners) in the box with the canvas's
+// pen, as far as it can show in a view of w x h pixels. GDI's time grows with the pen's width
+// and the shape's size, so what cannot change a pixel is left to cheaper calls: an outline
+// whose pen cannot reach the view is not drawn, and a pen so wide that it covers every pixel of
+// the view is a fill of the view in the pen's colour. Everything else is drawn as it is.
+void Outline(cl::Canvas& c, bool round, int left, int top, int right, int bottom, int w, int h,
+             COLORREF color) {
+  const double l = std::min(left, right), r = std::max(left, right);
+  const double t = std::min(top, bottom), b = std::max(top, bottom);
+  const double half = c.PenWidth() / 2.0;
+  const double margin = 2;  // GDI's outline is a polygon on the curve, within a pixel of it
+  const double reach = half + margin;
+  if (r + reach < 0 || l - reach > w || b + reach < 0 || t - reach > h) return;
+  const double mx = (l + r) / 2, my = (t + b) / 2, a = (r - l) / 2, e = (b - t) / 2;
+  // The view lies in the hole: every point of the outline is at least min(a, e) from the centre.
+  const double dMax = std::hypot(std::max(mx, w - mx), std::max(my, h - my));
+  if (dMax + reach < std::min(a, e)) return;
+  // The whole view is painted when every point of a grid over it is near enough to the outline
+  // (any point of the view is within step / sqrt(2) of the grid).
+  const double step = 5;
+  if (half > margin + step) {
+    bool covered = true;
+    for (double y = 0; covered && y <= h + step - 1; y += step)
+      for (double x = 0; covered && x <= w + step - 1; x += step)
+        covered = OutlineDistance(round, mx, my, a, e, std::min(x, double(w)), std::min(y, double(h))) + step <=
+                  half - margin;
+    if (covered) {
+      c.SetBrushColor(color);
+      c.SetBrushStyle(cl::BrushStyle::Solid);
+      c.FillRect(0, 0, w, h);
+      c.SetBrushColor(RGB(255, 255, 255));
+      c.SetBrushStyle(cl::BrushStyle::Clear);
+      return;
+    }
+  }
+  if (round) {
+    c.RoundRect(left, top, right, bottom, 20, 20);
+    return;
+  }
+  // A circle's pen paints the ring between the radii a - pen / 2 and a + pen / 2. The part of
+  // the ring beyond the view's farthest point (or within its nearest) shows nothing: taking k
+  // pixels off each side of the box and 2k off the pen keeps the inner radius and pulls the
+  // outer one in by 2k; adding k to each side keeps the outer radius and moves the inner out.
+  const int pen = c.PenWidth();
+  if (a == e && pen > 8) {
+    const double dMin = std::hypot(std::max(0.0, std::max(-mx, mx - w)), std::max(0.0, std::max(-my, my - h)));
+    const double outer = a + half, inner = a - half;
+    const double farthest = dMax + 2 * margin, nearest = dMin - 2 * margin;
+    const int shrink = outer > farthest ? int((outer - farthest) / 2) : 0;
+    const int grow = inner < nearest ? int((nearest - inner) / 2) : 0;
+    const int L = int(l), T = int(t), R = int(r), B = int(b);
+    const int room = std::max(0, std::min(std::min(L + 32768, 32767 - R), std::min(T + 32768, 32767 - B)));
+    const int k = std::min(std::min(grow, room) + shrink, (pen - 2) / 2);
+    const int out = std::min(std::min(grow, room), k), in = k - out;  // within the pen that is left
+    if (k > 0) {
+      const int d = out - in;  // the box grows by d on each side
+      c.SetPenWidth(pen - 2 * k);
+      c.Ellipse(L - d, T - d, R + d, B + d);
+      c.SetPenWidth(pen);
+      return;
+    }
+  }
+  c.Ellipse(left, top, right, bottom);
+}
 COLORREF Color(std::int32_t value) { return static_cast<COLORREF>(value); }
 
 }  // namespace
@@ -315,9 +415,11 @@ void TSealDocument::DrawNameStamp() {
   PaintWhite(c);
   if (Kind == KindName) {
     const TNameStamp& s = NameStamp;
-    const std::int64_t cx = ImageWidth() / 2, cy = ImageHeight() / 2;
+    const int W = ImageWidth(), H = ImageHeight();
+    const std::int64_t cx = W / 2, cy = H / 2;
     const std::int64_t r = s.StampSize;
-    c.SetPenColor(Color(s.StampColor));
+    const COLORREF color = Color(s.StampColor);
+    c.SetPenColor(color);
     c.SetPenWidth(Pen(s.LineWidth));
     c.SetBrushStyle(cl::BrushStyle::Clear);
     c.SetFontCharset(DEFAULT_CHARSET);
@@ -327,9 +429,9 @@ void TSealDocument::DrawNameStamp() {
     const std::int64_t cp = s.CircleParameter;
     if (cp > 0) {
       const std::int64_t d = (((100 - cp) * r) / 100) / 2;
-      c.Ellipse(Coord(cx - r + d), Coord(cy - r), Coord(cx + r - d), Coord(cy + r));
+      Outline(c, false, Coord(cx - r + d), Coord(cy - r), Coord(cx + r - d), Coord(cy + r), W, H, color);
     } else {
-      c.RoundRect(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), 20, 20);
+      Outline(c, true, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
     }
 
     c.SetFontColor(Color(s.StampColor));
@@ -362,7 +464,8 @@ void TSealDocument::DrawDateStamp() {
   if (Kind == KindDate) {
     const TDateStamp& s = DateStamp;
     const TDateStampEx& e = DateStampEx;
-    const std::int64_t cx = ImageWidth() / 2, cy = ImageHeight() / 2;
+    const int W = ImageWidth(), H = ImageHeight();
+    const std::int64_t cx = W / 2, cy = H / 2;
     const std::int64_t r = s.StampSize;
     const std::int64_t lw = s.LineWidth;
     const COLORREF color = Color(s.StampColor);
@@ -371,8 +474,9 @@ void TSealDocument::DrawDateStamp() {
     c.SetPenWidth(Pen(lw));
     c.SetBrushStyle(cl::BrushStyle::Clear);
 
-    // Band angle: (SpaceM + 18) * 6.28 * (1/360) in extended precision, kept as a double.
-    const long double factor = 6.28L;
+    // Band angle: (SpaceM + 18) * 6.28 * (1/360) in extended precision, kept as a double. The
+    // factor is the double 6.28, widened (not the nearer extended value).
+    const long double factor = 6.28;
     const long double perDegree = 1.0L / 360.0L;
     const double theta =
         static_cast<double>(static_cast<long double>(std::int64_t{s.SpaceM} + 18) * factor * perDegree);
@@ -382,26 +486,26 @@ void TSealDocument::DrawDateStamp() {
     bool ring = true;
     switch (s.TwinRing) {
       case 0:
-        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
         break;
       case 1: {
         const std::int64_t p = (2 * lw) / 3;
         c.SetPenWidth(Pen(p));
-        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
         const std::int64_t g = 2 * p;
-        c.Ellipse(Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g));
+        Outline(c, false, Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g), W, H, color);
         c.SetPenWidth(Pen(lw));
         break;
       }
       case 2: {
-        c.Ellipse(Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r), Coord(cy - r), Coord(cx + r), Coord(cy + r), W, H, color);
         const std::int64_t g = 2 * lw;
-        c.Ellipse(Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g));
+        Outline(c, false, Coord(cx - r - g), Coord(cy - r - g), Coord(cx + r + g), Coord(cy + r + g), W, H, color);
         break;
       }
       case 3:
         c.SetPenWidth(Pen(3 * lw));
-        c.Ellipse(Coord(cx - r - lw), Coord(cy - r - lw), Coord(cx + r), Coord(cy + r));
+        Outline(c, false, Coord(cx - r - lw), Coord(cy - r - lw), Coord(cx + r), Coord(cy + r), W, H, color);
         c.SetPenWidth(Pen(lw));
         break;
       default:
@@ -1360,7 +1464,8 @@ std::string FullPathOf(const std::string& path) {
   }
 }
 
-// Whether path names the file name directly in folder: not a device, nothing outside.
+}  // namespace
+
 bool InFolder(const std::string& folder, const std::string& name, const std::string& path) {
   const std::string base = FullPathOf(folder + "\\");
   const std::string full = FullPathOf(path);
@@ -1369,8 +1474,6 @@ bool InFolder(const std::string& folder, const std::string& name, const std::str
              full.data(), int(base.size()), base.data(), int(base.size())) == CSTR_EQUAL &&
          full.compare(base.size(), std::string::npos, name) == 0;
 }
-
-}  // namespace
 
 void TMDIChild::RegisterNameStamp() {
   try {
@@ -1423,17 +1526,21 @@ void TMDIChild::RegisterBitmapStamp() {
     if (::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES &&
         cl::UI().MessageBox("同一名のﾌｧｲﾙが存在します。上書しますか？", "霧音印鑑", MB_OKCANCEL) != IDOK)
       return;
+    prompt.reset();
+    // The image first: the values then name a file that exists and holds this image, and a
+    // failed write leaves the companion's current seal as it was.
+    if (ImgKitBmpFileSave(path.c_str(), ImageHandle, "", "", 0) == 0) {
+      KiruneMessage("ファイル保存に失敗しました");
+      return;
+    }
     if (BmpResolution == 0)
       WriteKiruneText(reg, "Bitmap1Resolution", "26000");
     else if (BmpResolution == 1)
       WriteKiruneText(reg, "Bitmap1Resolution", "15294");
     WriteKiruneText(reg, "Bitmap1", name);
   } catch (const cl::RegistryError&) {
-    cl::HandleException();  // the image is not written under a name the key may not hold
+    cl::HandleException();  // what was written stays; no success message
     return;
   }
-  if (ImgKitBmpFileSave(path.c_str(), ImageHandle, "", "", 0) != 0)
-    KiruneMessage("ビットマップ印を登録完了しました");
-  else
-    KiruneMessage("ファイル保存に失敗しました");
+  KiruneMessage("ビットマップ印を登録完了しました");
 }

@@ -450,3 +450,5 @@ std::string BitmapSealFileName(const std::string& typed);
 std::string FileNameOf(const std::string& path);
 // A path's file name without folder and extension.
 std::string BareFileName(const std::string& path);
+// Whether path (folder, "\\" and name) names name in folder itself: not a device, nothing outside.
+bool InFolder(const std::string& folder, const std::string& name, const std::string& path);

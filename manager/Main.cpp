@@ -220,9 +220,7 @@ TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
 
 TMainForm::~TMainForm() {
   if (MainForm == this) MainForm = nullptr;
-  for (auto& row : glyphs_)
-    for (HBITMAP& g : row)
-      if (g) ::DeleteObject(g);
+  // The tool buttons own their glyphs and delete them.
 }
 
 void TMainForm::CreateGlyphs() {
@@ -493,8 +491,10 @@ void TMainForm::mCurBitmapClick(cl::Object&) {
     return;
   }
   const std::string path = KiruneFolder + "\\" + value;
-  const DWORD attributes = ::GetFileAttributesA(path.c_str());
-  if (path.size() > kMaxBitmapPath || attributes == INVALID_FILE_ATTRIBUTES ||
+  // The registered name is read only from the companion's folder: nothing outside, no device.
+  const bool inside = path.size() <= kMaxBitmapPath && InFolder(KiruneFolder, value, path);
+  const DWORD attributes = inside ? ::GetFileAttributesA(path.c_str()) : INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES ||
       (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     cl::UI().MessageBox(kNoBitmapSeal, kKiruneCaption, MB_OK);
     return;
@@ -555,7 +555,6 @@ void TMainForm::HelpAboutItemClick(cl::Object&) {
 
 namespace {
 
-const char* const kKiruneKey = "Kirune";
 const size_t kMaxFolder = 1023;
 
 // The folder part of a path: everything before its last "\" or ":"; the "\" stays only after
@@ -593,9 +592,7 @@ std::string FitFolder(const std::string& folder) {
 
 bool CheckStartupPolicy() {
   cl::Registry reg(HKEY_CURRENT_USER);
-  reg.OpenKey("Software", true);
-  reg.OpenKey("Pyk", true);
-  reg.OpenKey(kKiruneKey, true);
+  if (!OpenKiruneKey(reg, true)) return false;  // no key, no policy
   try {
     if (reg.ReadString("adm") != "1") return false;
     std::string policy = reg.ReadString("Policy01");
@@ -609,8 +606,7 @@ bool CheckStartupPolicy() {
 void TMainForm::LocateKirune() {
   KiruneFound = false;
   cl::Registry reg(HKEY_CURRENT_USER);
-  reg.OpenKey("Software", false);
-  if (!reg.OpenKey("Pyk", false) || !reg.OpenKey(kKiruneKey, false)) {
+  if (!OpenKiruneKey(reg, false)) {
     if (MessageForm) {
       MessageForm->Panel1.SetVisible(true);
       cl::UI().ShowModal(*MessageForm);
@@ -621,9 +617,14 @@ void TMainForm::LocateKirune() {
   mCurrent.SetEnabled(true);
   m083.SetEnabled(true);
   try {
-    KiruneFolder = FitFolder(reg.ReadString("SetupRoot"));
+    try {
+      KiruneFolder = FitFolder(reg.ReadString("SetupRoot"));
+    } catch (const cl::RegistryError&) {
+      KiruneFolder.clear();  // a value of another type names no folder: search as for none
+    }
     if (!KiruneFolder.empty()) return;
-    if (::GetFileAttributesA("kirune.exe") != INVALID_FILE_ATTRIBUTES) {
+    const DWORD program = ::GetFileAttributesA("kirune.exe");
+    if (program != INVALID_FILE_ATTRIBUTES && (program & FILE_ATTRIBUTE_DIRECTORY) == 0) {
       char current[MAX_PATH * 4] = {};
       ::GetCurrentDirectoryA(sizeof current, current);
       KiruneFolder = FitFolder(current);

@@ -697,6 +697,27 @@ TEST_F(Companion, BitmapImportWithoutARegisteredFileSaysSo) {
   EXPECT_EQ(0, Windows());
 }
 
+TEST_F(Companion, BitmapImportReadsNothingOutsideTheCompanionFolder) {
+  // A real image beside the folder and one in a sub-folder: neither is the companion's seal.
+  const std::string beside = folder_ + "_beside.bmp";
+  Bmp("inside.bmp", 120, 120);
+  ASSERT_TRUE(::CopyFileA(Path("inside.bmp").c_str(), beside.c_str(), FALSE));
+  const std::string besideName = "..\\" + FileNameOf(beside);
+  const std::string values[] = {besideName, "sub\\..\\" + besideName, beside, "CON", "NUL.bmp",
+                                "inside.bmp\\..\\" + besideName};
+  for (const std::string& value : values) {
+    Set("", "Bitmap1", value);
+    ui_.ExpectMessage("ビットマップ印は登録されていません", kMgr, MB_OK, IDOK);
+    Click(MainForm->mCurBitmap);
+    EXPECT_EQ(0, Windows()) << value;
+  }
+  ::DeleteFileA(beside.c_str());
+  // The confinement keeps what is there: the registered name itself opens.
+  Set("", "Bitmap1", "inside.bmp");
+  Click(MainForm->mCurBitmap);
+  EXPECT_EQ(1, Windows());
+}
+
 TEST_F(Companion, BitmapImportOfAnUnreadableFileClosesTheWindow) {
   WriteAll(Path("bad.bmp"), "not an image");
   Set("", "Bitmap1", "bad.bmp");
@@ -820,15 +841,17 @@ TEST_F(Companion, CancelOrAnExistingFileLeaveEverythingAsItWas) {
   EXPECT_EQ("26000", Get("", "Bitmap1Resolution"));
 }
 
-TEST_F(Companion, AFailedImageWriteLeavesTheValuesWritten) {
+TEST_F(Companion, AFailedImageWriteChangesNoValue) {
   OpenBitmap(100, 100);
+  Set("", "Bitmap1", "old.bmp");
+  Set("", "Bitmap1Resolution", "15294");
   ::CreateDirectoryA(Path("folder.bmp").c_str(), nullptr);  // a name the kit cannot write
   ExpectPrompt("scan", "folder");
   ui_.ExpectMessageText("同一名のﾌｧｲﾙが存在します。上書しますか？", IDOK)
       .ExpectMessage("ファイル保存に失敗しました", kMgr, MB_OK, IDOK);
   Click(MainForm->mRegist);
-  EXPECT_EQ("folder.bmp", Get("", "Bitmap1"));
-  EXPECT_EQ("26000", Get("", "Bitmap1Resolution"));
+  EXPECT_EQ("old.bmp", Get("", "Bitmap1"));
+  EXPECT_EQ("15294", Get("", "Bitmap1Resolution"));
 }
 
 TEST_F(Companion, BitmapRegistrationNeedsTheCompanionAndABitmapSeal) {

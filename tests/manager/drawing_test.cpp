@@ -262,6 +262,19 @@ TEST_F(Drawing, BandAngle) {
   }
 }
 
+// The factor is the double 6.28: with the extended 6.28 this angle puts the band lines one
+// pixel further in (rows 144 and 205).
+TEST_F(Drawing, BandAngleFactorIsTheDouble628) {
+  doc.DateSeal();
+  doc.DateStamp.SpaceM = -1970082306;
+  doc.DateStamp.StampSize = 7426;
+  doc.DrawDateStamp();
+  Strings lines;
+  for (const auto& call : doc.Canvas.Calls)
+    if (call.Op == "MoveTo" || call.Op == "LineTo") lines.push_back(call.Describe());
+  EXPECT_EQ((Strings{"MoveTo(7601,143)", "LineTo(-7251,143)", "MoveTo(7601,206)", "LineTo(-7251,206)"}), lines);
+}
+
 TEST_F(Drawing, RingTypes) {
   struct Ring {
     const char* call;

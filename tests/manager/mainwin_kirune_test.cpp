@@ -13,6 +13,7 @@
 #include "ChildWin.h"
 #include "Control.h"
 #include "Main.h"
+#include "Message.h"
 #include "scripted_dialogs.h"
 
 namespace {
@@ -62,6 +63,74 @@ std::string ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
+
+// HKEY_CURRENT_USER seen through a volatile stand-in for this process: a stored key cannot be
+// created under it, so "Software" can be neither opened nor created. With companionAtRoot the
+// stand-in holds Pyk\\Kirune (with the given values) beside the missing Software.
+class UnreachableSoftware {
+  // Deletes sub of key with everything under it.
+  static void DeleteTree(HKEY key, const char* sub) {
+    HKEY k;
+    if (::RegOpenKeyExA(key, sub, 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return;
+    char name[256];
+    DWORD n = sizeof name;
+    while (::RegEnumKeyExA(k, 0, name, &n, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS) {
+      DeleteTree(k, name);
+      n = sizeof name;
+    }
+    ::RegCloseKey(k);
+    ::RegDeleteKeyA(key, sub);
+  }
+
+ public:
+  explicit UnreachableSoftware(bool companionAtRoot, const std::vector<std::pair<const char*, const char*>>& values = {}) {
+    name_ = "mgr_volatile_" + std::to_string(::GetCurrentProcessId());
+    DeleteTree(HKEY_CURRENT_USER, name_.c_str());
+    EXPECT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(HKEY_CURRENT_USER, name_.c_str(), 0, nullptr, REG_OPTION_VOLATILE,
+                                               KEY_ALL_ACCESS, nullptr, &root_, nullptr));
+    if (companionAtRoot) {
+      HKEY key;
+      EXPECT_EQ(ERROR_SUCCESS, ::RegCreateKeyExA(root_, "Pyk\\Kirune", 0, nullptr, REG_OPTION_VOLATILE,
+                                                 KEY_ALL_ACCESS, nullptr, &key, nullptr));
+      for (const auto& v : values)
+        ::RegSetValueExA(key, v.first, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.second), DWORD(std::strlen(v.second) + 1));
+      ::RegCloseKey(key);
+    }
+    EXPECT_EQ(ERROR_SUCCESS, ::RegOverridePredefKey(HKEY_CURRENT_USER, root_));
+  }
+  ~UnreachableSoftware() {
+    ::RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    ::RegCloseKey(root_);
+    DeleteTree(HKEY_CURRENT_USER, name_.c_str());
+  }
+  // Subkeys and values of the stand-in, as "key" and "key|value" lines.
+  std::vector<std::string> Contents() const { return List(root_, ""); }
+
+ private:
+  static std::vector<std::string> List(HKEY key, const std::string& path) {
+    std::vector<std::string> out;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+      DWORD n = sizeof name;
+      if (::RegEnumValueA(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      out.push_back(path + "|" + name);
+    }
+    for (DWORD i = 0;; ++i) {
+      DWORD n = sizeof name;
+      if (::RegEnumKeyExA(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+      const std::string sub = path.empty() ? name : path + "\\" + name;
+      out.push_back(sub);
+      HKEY child;
+      if (::RegOpenKeyExA(key, name, 0, KEY_READ, &child) == ERROR_SUCCESS) {
+        for (const std::string& line : List(child, sub)) out.push_back(line);
+        ::RegCloseKey(child);
+      }
+    }
+    return out;
+  }
+  std::string name_;
+  HKEY root_ = nullptr;
+};
 
 // The six start-up forms in a fresh application, the main window shown with a known
 // companion folder so that the first show asks nothing.
@@ -376,6 +445,19 @@ TEST(StartupPolicy, CreatesTheCompanionKeyAndToleratesNonStringValues) {
   RemoveValue("adm");
 }
 
+TEST(StartupPolicy, NeverReadsAKeyOutsideTheCompanionPath) {
+  // Software can be neither opened nor created; a refusing policy under Pyk at the root is
+  // another program's key and forbids nothing.
+  for (bool atRoot : {false, true}) {
+    UnreachableSoftware root(atRoot, {{"adm", "1"}, {"Policy01", "123456789t"}});
+    EXPECT_FALSE(CheckStartupPolicy()) << atRoot;
+    const std::vector<std::string> expected =
+        atRoot ? std::vector<std::string>{"Pyk", "Pyk\\Kirune", "Pyk\\Kirune|adm", "Pyk\\Kirune|Policy01"}
+               : std::vector<std::string>{};
+    EXPECT_EQ(expected, root.Contents()) << atRoot;  // nothing created there
+  }
+}
+
 // ---- locating the companion program ----
 
 class LocateTest : public ::testing::Test {
@@ -452,6 +534,89 @@ TEST_F(LocateTest, KnownFolderIsUsedUnchecked) {
   MainForm->LocateKirune();
   EXPECT_TRUE(MainForm->KiruneFound);
   EXPECT_EQ("Q:\\gone", MainForm->KiruneFolder);
+}
+
+TEST_F(LocateTest, UnreachableKeyShowsTheNoticeAndWritesNothing) {
+  // The key can be neither opened nor created; Pyk\\Kirune at the root is no way round that.
+  for (bool atRoot : {false, true}) {
+    UnreachableSoftware root(atRoot, {{"SetupRoot", "C:\\kirune"}});
+    const std::vector<std::string> before = root.Contents();
+    bool shown = false;
+    ui_.ExpectModal([&](cl::Form& form) {
+      shown = true;
+      EXPECT_EQ(MessageForm, &form);
+      EXPECT_EQ("霧音印影マネージャー", form.Caption());
+      EXPECT_EQ(cl::BorderStyle::ToolWindow, form.BorderStyle());
+      EXPECT_EQ(278, form.ClientWidth());
+      EXPECT_EQ(102, form.ClientHeight());
+      EXPECT_TRUE(MessageForm->Panel1.Visible());
+      EXPECT_EQ("霧音印鑑が見つかりませんので、霧音印鑑", MessageForm->Label1.Caption());
+      EXPECT_EQ("の機能を利用する操作は行えません。", MessageForm->Label2.Caption());
+      // OK ends the real modal loop.
+      ::PostMessageA(MessageForm->Button1.Handle(), BM_CLICK, 0, 0);
+      return form.RunModal();
+    });
+    MainForm->LocateKirune();
+    EXPECT_TRUE(shown) << atRoot;
+    EXPECT_FALSE(MessageForm->Visible());
+    EXPECT_FALSE(MainForm->KiruneFound);
+    EXPECT_EQ("", MainForm->KiruneFolder);
+    EXPECT_FALSE(MainForm->mCurrent.Enabled());
+    EXPECT_FALSE(MainForm->m083.Enabled());
+    EXPECT_EQ(before, root.Contents()) << atRoot;
+    ui_.Verify();
+  }
+}
+
+TEST_F(LocateTest, SetupRootOfAnotherTypeIsSearchedForLikeAMissingOne) {
+  std::string dir = TempFolder();
+  { std::ofstream(dir + "\\kirune.exe") << "x"; }
+  ::SetCurrentDirectoryA(dir.c_str());
+  char current[MAX_PATH];
+  ::GetCurrentDirectoryA(MAX_PATH, current);
+  const DWORD number = 7;
+  const BYTE binary[] = {'C', ':', '\\', 0};
+  const std::pair<DWORD, std::vector<BYTE>> values[] = {
+      {REG_DWORD, std::vector<BYTE>(reinterpret_cast<const BYTE*>(&number), reinterpret_cast<const BYTE*>(&number + 1))},
+      {REG_BINARY, std::vector<BYTE>(binary, binary + sizeof binary)}};
+  for (const auto& v : values) {
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key));
+    ::RegSetValueExA(key, "SetupRoot", 0, v.first, v.second.data(), DWORD(v.second.size()));
+    ::RegCloseKey(key);
+    MainForm->LocateKirune();
+    EXPECT_TRUE(MainForm->KiruneFound) << v.first;
+    EXPECT_EQ(current, MainForm->KiruneFolder) << v.first;
+    EXPECT_EQ(current, ReadValue("SetupRoot")) << v.first;  // a string now
+  }
+  // Without the program in the current folder the user is asked, as for a missing value.
+  ::DeleteFileA((dir + "\\kirune.exe").c_str());
+  HKEY key;
+  ASSERT_EQ(ERROR_SUCCESS, ::RegOpenKeyExA(HKEY_CURRENT_USER, kKey, 0, KEY_ALL_ACCESS, &key));
+  ::RegSetValueExA(key, "SetupRoot", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  ::RegCloseKey(key);
+  ui_.ExpectMessageText("霧音印鑑のｾｯﾄｱｯﾌﾟﾌｫﾙﾀﾞｰを探します", IDOK)
+      .ExpectOpen([](cl::OpenDialog& d) {
+        d.FileName = "C:\\Pyk\\kirune.exe";
+        return true;
+      });
+  MainForm->LocateKirune();
+  EXPECT_TRUE(MainForm->KiruneFound);
+  EXPECT_EQ("C:\\Pyk", MainForm->KiruneFolder);
+  EXPECT_EQ("C:\\Pyk", ReadValue("SetupRoot"));
+}
+
+TEST_F(LocateTest, AFolderNamedKiruneExeIsNotTheProgram) {
+  WriteValue("SetupRoot", "");
+  std::string dir = TempFolder();
+  ::CreateDirectoryA((dir + "\\kirune.exe").c_str(), nullptr);
+  ::SetCurrentDirectoryA(dir.c_str());
+  ui_.ExpectMessageText("霧音印鑑のｾｯﾄｱｯﾌﾟﾌｫﾙﾀﾞｰを探します", IDOK)
+      .ExpectOpen([](cl::OpenDialog&) { return false; })
+      .ExpectMessageText("今回は霧音印鑑機能は使用できません", IDOK);
+  MainForm->LocateKirune();
+  EXPECT_FALSE(MainForm->KiruneFound);
+  EXPECT_EQ("", ReadValue("SetupRoot"));
 }
 
 }  // namespace
