@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Environment.h"
 #include "Main.h"
 #include "cl/application.h"
 #include "cl/dialogs.h"

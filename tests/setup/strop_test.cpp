@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Environment.h"
 #include "MBUtils.h"
-#include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "uStrOp.h"
 
 // 表 is 0x95 0x5C and ソ is 0x83 0x5C: both end with the byte of "\".

@@ -7,8 +7,13 @@
 
 #include "Back.h"
 #include "CusDlg.h"
+#include "Environment.h"
 #include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "Status.h"
+#include "SystemOps.h"
+#include "UnSetupIni.h"
 #include "cl/application.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
