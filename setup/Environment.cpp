@@ -5,6 +5,8 @@
 
 #include "FileOps.h"
 #include "MBUtils.h"
+#include "SetupLists.h"
+#include "SystemOps.h"
 #include "cl/dialogs.h"
 #include "cl/registry.h"
 #include "uStrOp.h"
@@ -96,10 +98,8 @@ void SleepFor(DWORD milliseconds) { ::Sleep(milliseconds); }
 // A folder value of the system with "\" ensured; empty when the call gave nothing.
 template <class F>
 std::string SystemFolder(F get) {
-  char buffer[MAX_PATH] = {};
-  UINT length = get(buffer, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::string();
-  return AddPathDelim(buffer, "B");
+  const std::string folder = SystemFolderText(get);
+  return folder.empty() ? folder : AddPathDelim(folder, "B");
 }
 
 // The Program Files folder: the registry's, or the Windows drive's "\Program Files\".
@@ -123,18 +123,9 @@ std::string ProgramFilesFolder() {
 // The folder named by a registry reference: optional root token, key, ",", value name.
 std::string ReferredRegistryFolder(const std::string& reference) {
   std::string name = GetToken(reference, ",", 2);
-  std::string keyText = GetToken(reference, ",", 1);
-  std::string token = LeftStr(keyText, 7);
-  std::string key = MidStr(keyText, 8);
-  if ((keyText.empty() || keyText[0] != '(') && (keyText.size() < 7 || keyText[6] != ')')) {
-    key = keyText;
-    token = "(Cuser)";
-  }
-  HKEY root = HKEY_CURRENT_USER;
-  if (token == "(Class)") root = HKEY_CLASSES_ROOT;
-  else if (token == "(Local)") root = HKEY_LOCAL_MACHINE;
-  else if (token == "(Users)") root = HKEY_USERS;
-  key = DelPathDelim(DelPathDelim(key, "T"), "B");
+  std::string token, key;
+  SplitRegistryKey(GetToken(reference, ",", 1), token, key);
+  const HKEY root = RegistryRoot(token);
   std::string folder;
   try {
     cl::Registry reg(root);

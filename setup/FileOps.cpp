@@ -319,15 +319,6 @@ std::string NormalFolder(const std::string& path) {
 
 bool IsRootFolder(const std::string& normalFolder) { return normalFolder == DrivePart(normalFolder) + "\\"; }
 
-namespace {
-template <class F>
-std::string SystemFolderText(F get) {
-  char buffer[MAX_PATH] = {};
-  const UINT n = get(buffer, MAX_PATH);
-  return n == 0 || n >= MAX_PATH ? std::string() : std::string(buffer, n);
-}
-}  // namespace
-
 bool IsProtectedFolder(const std::string& normalFolder) {
   if (normalFolder.empty() || IsRootFolder(normalFolder)) return true;
   std::vector<std::string> kept = {

@@ -25,6 +25,15 @@ std::string DrivePart(const std::string& path);
 // A normalised folder that is a drive or share root.
 bool IsRootFolder(const std::string& normalFolder);
 
+// A folder value of the system, as get(buffer, size) gives it; empty when the call gave nothing
+// or the value does not fit into 260 bytes.
+template <class F>
+std::string SystemFolderText(F get) {
+  char buffer[MAX_PATH] = {};
+  const UINT n = get(buffer, MAX_PATH);
+  return n == 0 || n >= MAX_PATH ? std::string() : std::string(buffer, n);
+}
+
 // ---- Files and folders ---------------------------------------------------------------------------
 // A file (not a folder) of that name exists.
 bool FileExists(const std::string& path);

@@ -3,9 +3,6 @@
 
 #include "Main.h"
 
-#include <climits>
-#include <cstdlib>
-
 #include "Back.h"
 #include "Environment.h"
 #include "FileOps.h"
@@ -84,23 +81,6 @@ namespace {
 
 const COLORREF clSilver = RGB(192, 192, 192);
 COLORREF WindowColour() { return ::GetSysColor(COLOR_WINDOW); }
-
-bool IsFile(const std::string& path) {
-  DWORD attributes = ::GetFileAttributesA(path.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
-// The decimal value of a text; false when it is not a decimal integer of 32 bits.
-bool DecimalInt(const std::string& text, int& value) {
-  size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
-  if (i == text.size() || text.size() - i > 10) return false;
-  for (size_t k = i; k < text.size(); ++k)
-    if (text[k] < '0' || text[k] > '9') return false;
-  long long v = std::stoll(text);
-  if (v < INT_MIN || v > INT_MAX) return false;
-  value = int(v);
-  return true;
-}
 
 std::string ReadWorkIni(const std::string& section, const std::string& key, const std::string& def = "") {
   return ReadIniString(section, key, def, WorkIni);
@@ -240,7 +220,7 @@ void TfrmMain::StartUp(const std::string& argument, const std::string& fatalText
   // A reused folder may hold the description of an earlier run: it must never drive this one.
   for (const char* name : {"SETUP.INI", "UNSETUP.INI"}) {
     const std::string old = WorkFolder + name;
-    if (IsFile(old)) {
+    if (FileExists(old)) {
       ::SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
       ::DeleteFileA(old.c_str());
     }
@@ -248,12 +228,12 @@ void TfrmMain::StartUp(const std::string& argument, const std::string& fatalText
   int copied = ERROR_FILE_NOT_FOUND;
   if (setup) {
     WorkIni = WorkFolder + "SETUP.INI";
-    if (IsFile(ExeDir + "SETUP.INI")) copied = CopyFileForce(ExeDir + "SETUP.INI", WorkIni);
+    if (FileExists(ExeDir + "SETUP.INI")) copied = CopyFileForce(ExeDir + "SETUP.INI", WorkIni);
   } else {
     WorkIni = WorkFolder + "UNSETUP.INI";
     copied = CopyFileForce(argument, WorkIni);
   }
-  if (copied != 0 || !IsFile(WorkIni)) fatal += "【致命的エラー  →  iniファイル読み込み失敗】\r\n";
+  if (copied != 0 || !FileExists(WorkIni)) fatal += "【致命的エラー  →  iniファイル読み込み失敗】\r\n";
   if (!fatal.empty()) {
     FailedStart(fatal);
     return;
@@ -281,7 +261,7 @@ void TfrmMain::StartUp(const std::string& argument, const std::string& fatalText
   }
 
   int speed = 400;
-  if (!DecimalInt(ReadWorkIni("Extend", "SetupSpeed", "400"), speed)) speed = 400;
+  if (!DecimalInt(ReadWorkIni("Extend", "SetupSpeed", "400"), speed, 10)) speed = 400;
   SetupSpeed = speed < 1 ? 1 : speed;
 
   SetupTitle = ReadWorkIni("Title", "Setup", "Tarsel! Setup");
@@ -364,7 +344,7 @@ void TfrmMain::StartUp(const std::string& argument, const std::string& fatalText
     btnEventClick(btnEvent);
     // A file of an earlier version in the install folder: advise its removal first.
     std::string check = ReadWorkIni("Caution", "UnInstallCheck", "NoData");
-    if (IsFile(folder + DelPathDelim(check, "T")))
+    if (FileExists(folder + DelPathDelim(check, "T")))
       MsgBox("セットアッププログラムはチェック対象プログラムを検出しました．\r\n"
              "セットアップパッケージ配布者は，前バージョンのプログラムのアンセットアップ(アンインストール)を推奨しています．\r\n"
              "セットアップはこのまま続行できますが，予期せぬ結果を招く可能性があります．\r\n"
@@ -440,7 +420,7 @@ bool TfrmMain::ShowTextPage(const std::string& section) {
   if (file.empty()) return false;
   std::string path = ExeDir + DelPathDelim(file, "T");
   // A file that cannot be read is passed over like a missing one.
-  if (!IsFile(path) || !txtReadme.LoadFromFile(path)) return false;
+  if (!FileExists(path) || !txtReadme.LoadFromFile(path)) return false;
   const bool licence = section == "EULA";
   fraReadme.SetCaption(licence ? "使用許諾契約書" : ReadWorkIni("Readme", "Title"));
   if (licence)

@@ -10,21 +10,6 @@
 #include "uIniFile.h"
 #include "uStrOp.h"
 
-namespace {
-
-// The last character is the single-byte c.
-bool EndsWithChar(const std::string& s, char c) {
-  if (s.empty() || s.back() != c) return false;
-  size_t i = 0, last = 0;
-  while (i < s.size()) {
-    last = i;
-    i += (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-  }
-  return last == s.size() - 1;
-}
-
-}  // namespace
-
 void AppendItem(std::string& list, const std::string& item) { list += item + "|"; }
 
 std::string TakeItem(std::string& list) {
@@ -134,33 +119,30 @@ void SplitRegistryKey(const std::string& key, std::string& token, std::string& p
 bool TextToInt(const std::string& text, int& value) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ') ++i;
+  const size_t start = i;
   bool negative = false;
   if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  const bool hex = i < text.size() && text[i] == '$';
-  if (hex) ++i;
+  if (i >= text.size() || text[i] != '$') return DecimalInt(text.substr(start), value);
+  ++i;
   if (i >= text.size()) return false;
+  // "$": hexadecimal of 32 bits, wrapping into the signed range.
   unsigned long long magnitude = 0;
   for (; i < text.size(); ++i) {
     const char c = text[i];
     int digit;
     if (c >= '0' && c <= '9')
       digit = c - '0';
-    else if (hex && c >= 'a' && c <= 'f')
+    else if (c >= 'a' && c <= 'f')
       digit = c - 'a' + 10;
-    else if (hex && c >= 'A' && c <= 'F')
+    else if (c >= 'A' && c <= 'F')
       digit = c - 'A' + 10;
     else
       return false;
-    magnitude = magnitude * (hex ? 16 : 10) + unsigned(digit);
+    magnitude = magnitude * 16 + unsigned(digit);
     if (magnitude > 0xFFFFFFFFull) return false;
   }
-  if (hex) {
-    const unsigned u = unsigned(magnitude);
-    value = negative ? int(0u - u) : int(u);
-    return true;
-  }
-  if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return false;
-  value = negative ? int(0u - unsigned(magnitude)) : int(magnitude);
+  const unsigned u = unsigned(magnitude);
+  value = negative ? int(0u - u) : int(u);
   return true;
 }
 

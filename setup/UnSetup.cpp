@@ -36,18 +36,6 @@ struct UnSetupLog {
   }
 };
 
-// Equal but for the letter case of ASCII letters.
-bool SameTextAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = char(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = char(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 const char* const kDeleteQuestionCaption = "ファイル削除の確認";
 
 // The shared-file question through the delete-confirmation window; "Delete" and "Save" answer
@@ -250,7 +238,7 @@ void TfrmMain::RunUnSetup() {
       reg.CloseKey();
     }
     if (previous.empty()) DeleteRegKey("(Class)", "." + ext);
-    if (!SameTextAscii(previous, ext + "_auto_file")) DeleteRegKey("(Class)", ext + "_auto_file");
+    if (UpperAscii(previous) != UpperAscii(ext + "_auto_file")) DeleteRegKey("(Class)", ext + "_auto_file");
   }
 
   // The entry in the Windows list of installed programs: only one directly below the Uninstall
