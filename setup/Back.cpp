@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Environment.h"
 #include "Main.h"
 #include "cl/application.h"
 #include "cl/dialogs.h"
+#include "uStrOp.h"
 
 namespace {
 
@@ -18,12 +20,11 @@ const char MutexName[] = "TARSETUP";
 long long DecimalValue(const std::string& text) {
   size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
   if (b == std::string::npos) return 0;
-  std::string t = text.substr(b, e - b + 1);
-  size_t i = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-  if (i == t.size() || t.size() - i > 18) return 0;
-  for (size_t k = i; k < t.size(); ++k)
-    if (t[k] < '0' || t[k] > '9') return 0;
-  return std::strtoll(t.c_str(), nullptr, 10);
+  bool negative = false;
+  unsigned long long magnitude = 0;
+  size_t digits = 0;
+  if (!SignedDigits(text.substr(b, e - b + 1), negative, magnitude, digits) || digits > 18) return 0;
+  return negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
 }
 
 // At least `digits` digits, a minus sign in front of them.

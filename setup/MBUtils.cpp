@@ -36,10 +36,12 @@ int MBPos(const std::string& needle, const std::string& haystack) {
   return 0;
 }
 
-bool EndsWithPathDelim(const std::string& s) {
-  if (s.empty() || s.back() != '\\') return false;
+bool EndsWithChar(const std::string& s, char c) {
+  if (s.empty() || s.back() != c) return false;
   // Walk from the start: the last byte is a character of its own unless a lead byte covers it.
   size_t last = s.size() - 1, i = 0;
   while (i < last) i += IsLeadByte((unsigned char)s[i]) ? 2 : 1;
   return i == last;
 }
+
+bool EndsWithPathDelim(const std::string& s) { return EndsWithChar(s, '\\'); }

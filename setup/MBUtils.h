@@ -9,5 +9,8 @@ bool IsLeadByte(unsigned char c);
 // boundary; 0 when there is none or the needle is empty. Exact, byte-for-byte comparison.
 int MBPos(const std::string& needle, const std::string& haystack);
 
-// True when the last byte of s is a "\" of its own, not the second byte of a two-byte character.
+// True when the last byte of s is the single-byte character c of its own, not the second byte
+// of a two-byte character.
+bool EndsWithChar(const std::string& s, char c);
+// EndsWithChar for "\".
 bool EndsWithPathDelim(const std::string& s);

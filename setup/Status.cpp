@@ -3,6 +3,7 @@
 #include "Status.h"
 
 #include "Back.h"
+#include "Environment.h"
 #include "Main.h"
 
 TfrmStatus* frmStatus = nullptr;

@@ -59,3 +59,29 @@ std::string GetToken(const std::string& s, const std::string& delimiter, int n) 
   }
   return result;
 }
+
+bool SignedDigits(const std::string& text, bool& negative, unsigned long long& magnitude, size_t& digits) {
+  const unsigned long long cap = 1000000000000000000ull;  // so that the magnitude cannot wrap
+  size_t i = 0;
+  negative = false;
+  if (!text.empty() && (text[0] == '-' || text[0] == '+')) negative = text[i++] == '-';
+  if (i == text.size()) return false;
+  magnitude = 0;
+  digits = text.size() - i;
+  for (; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    magnitude = magnitude < cap ? magnitude * 10 + unsigned(text[i] - '0') : cap;
+  }
+  if (magnitude > cap) magnitude = cap;
+  return true;
+}
+
+bool DecimalInt(const std::string& text, int& value, size_t maxDigits) {
+  bool negative = false;
+  unsigned long long magnitude = 0;
+  size_t digits = 0;
+  if (!SignedDigits(text, negative, magnitude, digits) || digits > maxDigits) return false;
+  if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return false;
+  value = negative ? int(0u - unsigned(magnitude)) : int(magnitude);
+  return true;
+}

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "FileOps.h"
 #include "MBUtils.h"
-#include "Main.h"
+#include "SetupLists.h"
+#include "UnSetupIni.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"

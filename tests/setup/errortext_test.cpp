@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "FileOps.h"
 #include "MBUtils.h"
-#include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "temp_folder.h"
 #include "uStrOp.h"
 

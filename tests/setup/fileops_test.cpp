@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
+#include "Environment.h"
+#include "FileOps.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
+#include "UnSetupIni.h"
 #include "temp_folder.h"
 
 namespace {

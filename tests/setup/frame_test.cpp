@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "Back.h"
-#include "Main.h"
+#include "Environment.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "instance_lock.h"
 #include "scripted_dialogs.h"
 

@@ -2,7 +2,9 @@
 // Saves all of the installer's global state and its test seams, and puts them back at the end.
 #include <string>
 
-#include "Main.h"
+#include "Environment.h"
+#include "FileOps.h"
+#include "SystemOps.h"
 
 class InstallerStateGuard {
  public:

@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
+#include "SystemOps.h"
+#include "UnSetupIni.h"
 #include "temp_folder.h"
 
 namespace {

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
+#include "Environment.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "cl/registry.h"
 #include "installer_state.h"
 #include "temp_folder.h"

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
-#include "Main.h"
+#include "Environment.h"
+#include "FileOps.h"
+#include "SetupLists.h"
+#include "UnSetupIni.h"
 #include "installer_state.h"
 #include "temp_folder.h"
 

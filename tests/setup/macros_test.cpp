@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
+#include "Environment.h"
 #include "installer_state.h"
 
 namespace {

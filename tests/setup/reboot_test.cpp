@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Main.h"
+#include "Environment.h"
+#include "FileOps.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"

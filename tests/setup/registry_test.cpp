@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
+#include "SystemOps.h"
+#include "UnSetupIni.h"
 #include "cl/registry.h"
 #include "temp_folder.h"
 #include "uIniFile.h"

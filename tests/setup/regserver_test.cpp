@@ -4,7 +4,11 @@
 
 #include <string>
 
-#include "Main.h"
+#include "Environment.h"
+#include "FileOps.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
+#include "SystemOps.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"

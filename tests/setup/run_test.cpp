@@ -5,7 +5,12 @@
 
 #include <algorithm>
 
-#include "Main.h"
+#include "Environment.h"
+#include "FileOps.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
+#include "SystemOps.h"
+#include "UnSetupIni.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
 #include "temp_folder.h"

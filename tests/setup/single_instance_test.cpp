@@ -91,6 +91,16 @@ class SetupProcess {
   bool started_ = false;
 };
 
+// A second copy in folder ends with code 0 and shows no window.
+void ExpectSecondCopyEndsSilently(const std::string& folder) {
+  SetupProcess second(folder);
+  ASSERT_TRUE(second.Started());
+  bool windowSeen = true;
+  ASSERT_TRUE(second.WaitForEnd(windowSeen));
+  EXPECT_EQ(0u, second.ExitCode());
+  EXPECT_FALSE(windowSeen);
+}
+
 }  // namespace
 
 TEST(SetupProgram, SecondCopyEndsSilentlyWhileTheMutexIsHeld) {
@@ -98,14 +108,7 @@ TEST(SetupProgram, SecondCopyEndsSilentlyWhileTheMutexIsHeld) {
   TempFolder tmp;
   HANDLE held = ::CreateMutexA(nullptr, FALSE, "TARSETUP");
   ASSERT_NE(nullptr, held);
-  {
-    SetupProcess second(tmp.Path());
-    ASSERT_TRUE(second.Started());
-    bool windowSeen = true;
-    ASSERT_TRUE(second.WaitForEnd(windowSeen));
-    EXPECT_EQ(0u, second.ExitCode());
-    EXPECT_FALSE(windowSeen);
-  }
+  ExpectSecondCopyEndsSilently(tmp.Path());
   ::CloseHandle(held);
 }
 
@@ -121,12 +124,7 @@ TEST(SetupProgram, SecondCopyEndsSilentlyWhileAFirstRuns) {
   EXPECT_FALSE(::IsWindowEnabled(background));
   ASSERT_NE(nullptr, first.WaitForWindow("Tarsel! Setup 200x"));
 
-  SetupProcess second(tmp.Path());
-  ASSERT_TRUE(second.Started());
-  bool windowSeen = true;
-  ASSERT_TRUE(second.WaitForEnd(windowSeen));
-  EXPECT_EQ(0u, second.ExitCode());
-  EXPECT_FALSE(windowSeen);
+  ExpectSecondCopyEndsSilently(tmp.Path());
   EXPECT_TRUE(::IsWindow(background));  // the first copy goes on
 }
 

@@ -11,8 +11,12 @@
 
 #include "Back.h"
 #include "CusDlg.h"
+#include "Environment.h"
 #include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "Status.h"
+#include "UnSetupIni.h"
 #include "cl/application.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"

@@ -80,12 +80,14 @@ TEST(EnvironmentTest, FoldersOfTheSystemWithTrailingBackslash) {
   EXPECT_EQ(win.substr(0, 2) + "\\", PathMacroValues[pmBoo]);
   EXPECT_EQ("", PathMacroValues[pmSet]);
   EXPECT_EQ(exe.substr(0, 2) + "\\", PathMacroValues[pmEdr]);
-  cl::Registry reg(HKEY_LOCAL_MACHINE);
-  std::string prg;
-  if (reg.OpenKeyReadOnly("SOFTWARE\\Microsoft\\Windows\\CurrentVersion")) prg = reg.ReadString("ProgramFilesDir");
-  prg = AddPathDelim(prg, "B");
-  if (prg == "\\" || !FolderExists(prg)) prg = win.substr(0, 2) + "\\Program Files\\";
-  EXPECT_EQ(prg, PathMacroValues[pmPrg]);
+  // The prefix's known folders, as the shell names them.
+  auto known = [](int csidl) {
+    char path[MAX_PATH] = {};
+    EXPECT_EQ(S_OK, ::SHGetFolderPathA(nullptr, csidl, nullptr, SHGFP_TYPE_CURRENT, path)) << csidl;
+    return std::string(path) + "\\";
+  };
+  ASSERT_NE("\\", known(CSIDL_PROGRAM_FILES));
+  EXPECT_EQ(known(CSIDL_PROGRAM_FILES), PathMacroValues[pmPrg]);
   struct {
     PathMacro macro;
     int csidl;
@@ -99,7 +101,7 @@ TEST(EnvironmentTest, FoldersOfTheSystemWithTrailingBackslash) {
                   {pmCDsk, CSIDL_COMMON_DESKTOPDIRECTORY},
                   {pmCSup, CSIDL_COMMON_STARTUP}};
   for (const auto& s : specials)
-    EXPECT_EQ(AddPathDelim(GetSpecialFolder(s.csidl), "B"), PathMacroValues[s.macro]) << PathMacroNames[s.macro];
+    EXPECT_EQ(known(s.csidl), PathMacroValues[s.macro]) << PathMacroNames[s.macro];
   for (int m = 1; m < PathMacroCount; ++m)
     if (m != pmSet) EXPECT_EQ('\\', PathMacroValues[m].back()) << PathMacroNames[m];
 }

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "Environment.h"
 #include "MBUtils.h"
-#include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "uStrOp.h"
 
 // 表 is 0x95 0x5C and ソ is 0x83 0x5C: both end with the byte of "\".
@@ -67,6 +69,11 @@ TEST(MultiByte, EndsWithPathDelimSkipsTrailBytes) {
   EXPECT_FALSE(EndsWithPathDelim(So));
   EXPECT_FALSE(EndsWithPathDelim(""));
   EXPECT_FALSE(EndsWithPathDelim("C:"));
+  // The same rule for any single-byte character: "\x81\x5F" is one character ending in "_".
+  EXPECT_TRUE(EndsWithChar("SETUP.EX_", '_'));
+  EXPECT_TRUE(EndsWithChar(Hyo + "_", '_'));
+  EXPECT_FALSE(EndsWithChar("\x81\x5F", '_'));
+  EXPECT_FALSE(EndsWithChar("SETUP.EXE", '_'));
 }
 
 TEST(Slices, ClampLikeOneCopy) {
@@ -156,4 +163,38 @@ TEST(GetTokenTest, CommaFields) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(c.result, GetToken(c.text, c.delimiter, c.n)) << c.text << " " << c.delimiter << " " << c.n;
+}
+
+TEST(DecimalIntTest, SignedDecimalsOf32Bits) {
+  const size_t any = std::string::npos;
+  struct {
+    const char* text;
+    size_t maxDigits;
+    bool ok;
+    int value;
+  } cases[] = {
+      {"400", any, true, 400},
+      {"+7", any, true, 7},
+      {"-0", any, true, 0},
+      {"2147483647", any, true, 2147483647},
+      {"-2147483648", any, true, -2147483647 - 1},
+      {"2147483648", any, false, 0},
+      {"-2147483649", any, false, 0},
+      {"99999999999999999999999999", any, false, 0},  // no wrap-around
+      {"", any, false, 0},
+      {"-", any, false, 0},
+      {"+-1", any, false, 0},
+      {" 1", any, false, 0},
+      {"1 ", any, false, 0},
+      {"12x", any, false, 0},
+      {"$10", any, false, 0},
+      {"00000000050", any, true, 50},
+      {"00000000050", 10, false, 0},  // the limit counts the digits given, leading zeros too
+      {"-0000000050", 10, true, -50},
+  };
+  for (const auto& c : cases) {
+    int value = 12345;
+    EXPECT_EQ(c.ok, DecimalInt(c.text, value, c.maxDigits)) << c.text;
+    EXPECT_EQ(c.ok ? c.value : 12345, value) << c.text;
+  }
 }

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Main.h"
+#include "FileOps.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
+#include "UnSetupIni.h"
 #include "temp_folder.h"
 #include "uIniFile.h"
 

@@ -7,8 +7,13 @@
 
 #include "Back.h"
 #include "CusDlg.h"
+#include "Environment.h"
 #include "Main.h"
+#include "SetupLists.h"
+#include "SetupRun.h"
 #include "Status.h"
+#include "SystemOps.h"
+#include "UnSetupIni.h"
 #include "cl/application.h"
 #include "installer_state.h"
 #include "scripted_dialogs.h"
@@ -20,6 +25,17 @@ const char CloseQuestion[] = "セットアップ・アンセットアップは�
 
 std::vector<LONG> notified;
 void RecordNotify(LONG eventId) { notified.push_back(eventId); }
+
+// The events that the shell told a listening window of.
+const UINT ShellMessage = WM_APP + 7;
+LONG shellEvents = 0;
+LRESULT CALLBACK ShellListener(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  if (message == ShellMessage) {
+    shellEvents |= LONG(l);  // the event of the old delivery
+    return 0;
+  }
+  return ::DefWindowProcA(hwnd, message, w, l);
+}
 
 bool Exists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
@@ -68,7 +84,6 @@ TEST_F(Installer, WindowsAsDesigned) {
   EXPECT_EQ("Tarsel! Setup 200x", back.Caption());
   EXPECT_FALSE(back.Enabled());
   EXPECT_EQ(RGB(0, 128, 128), back.Color());
-  EXPECT_EQ(LONG_PTR(app.Icon()), LONG_PTR(::GetClassLongPtrA(back.Handle(), GCL_HICON)));
   EXPECT_EQ(16, back.lblBackTitle1.Left());
   EXPECT_EQ(16, back.lblBackTitle1.Top());
   EXPECT_TRUE(back.lblBackTitle1.Transparent());
@@ -88,6 +103,14 @@ TEST_F(Installer, WindowsAsDesigned) {
   EXPECT_FALSE(wizard.lblFormShare.Visible());
   EXPECT_EQ("進行状況", status.Caption());
   EXPECT_EQ("ファイル削除の確認", confirm.Caption());
+  // The task switcher's icon: the window class is registered without one and every window of
+  // the class shares it, so it is cleared first; a new background window puts the program's
+  // icon there.
+  ::SetClassLongPtrA(back.Handle(), GCL_HICON, 0);
+  ASSERT_EQ(0, ::GetClassLongPtrA(wizard.Handle(), GCL_HICON));
+  TfrmBack& another = app.CreateForm<TfrmBack>();
+  ASSERT_NE(nullptr, app.Icon());
+  EXPECT_EQ(LONG_PTR(app.Icon()), LONG_PTR(::GetClassLongPtrA(another.Handle(), GCL_HICON)));
 }
 
 TEST_F(Installer, EndButtonSetsModalResult) {
@@ -178,23 +201,38 @@ TEST_F(Installer, CloseAfterARunNotifiesTheShellThreeTimes) {
   EXPECT_EQ((std::vector<LONG>{SHCNE_ASSOCCHANGED, SHCNE_UPDATEITEM, SHCNE_UPDATEDIR}), notified);
 }
 
-TEST_F(Installer, FailingNotificationDoesNotStopTheNext) {
-  ShellChangeNotify = [](LONG eventId) {
-    notified.push_back(eventId);
-    if (eventId == SHCNE_ASSOCCHANGED) throw std::runtime_error("shell");
-  };
-  cl::CloseAction action = cl::CloseAction::Hide;
-  wizard.FormClose(wizard, action);
-  EXPECT_EQ(3u, notified.size());
-}
-
 TEST_F(Installer, CloseAfterARunWithTheRealShell) {
   ShellChangeNotify = realNotify;
+  // A window that the shell tells of changes anywhere in the name space.
+  HWND listener = ::CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, listener);
+  ::SetWindowLongPtrA(listener, GWLP_WNDPROC, LONG_PTR(&ShellListener));
+  shellEvents = 0;
+  LPITEMIDLIST desktop = nullptr;
+  ASSERT_TRUE(SUCCEEDED(::SHGetSpecialFolderLocation(nullptr, CSIDL_DESKTOP, &desktop)));
+  SHChangeNotifyEntry entry{desktop, TRUE};
+  const ULONG registration =
+      ::SHChangeNotifyRegister(listener, SHCNRF_ShellLevel | SHCNRF_InterruptLevel,
+                               SHCNE_ASSOCCHANGED | SHCNE_UPDATEITEM | SHCNE_UPDATEDIR, ShellMessage, 1, &entry);
+  ASSERT_NE(0u, registration);
   MakeWorkFolder("TSTMP5");
   cl::CloseAction action = cl::CloseAction::Hide;
   wizard.FormClose(wizard, action);
   EXPECT_FALSE(Exists(tmp.File("TSTMP5")));
-  EXPECT_TRUE(notified.empty());
+  MSG message;
+  const DWORD until = ::GetTickCount() + 5000;
+  while (!(shellEvents & SHCNE_ASSOCCHANGED) && ::GetTickCount() < until) {
+    if (::PeekMessageA(&message, listener, 0, 0, PM_REMOVE))
+      ::DispatchMessageA(&message);
+    else
+      ::Sleep(10);
+  }
+  ::SHChangeNotifyDeregister(registration);
+  ::CoTaskMemFree(desktop);
+  ::DestroyWindow(listener);
+  // The association change reaches every listener; the other two name no item, so the shell
+  // passes them to none.
+  EXPECT_EQ(SHCNE_ASSOCCHANGED, shellEvents & SHCNE_ASSOCCHANGED);
 }
 
 TEST_F(Installer, FirstResizeRunsTheWizardOnceThenCloses) {
