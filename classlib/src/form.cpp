@@ -1,5 +1,7 @@
 #include "cl/form.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -8,6 +10,9 @@
 #include "cl/dialogs.h"
 #include "cl/menu.h"
 #include "window_internal.h"
+
+// Exported by user32 but not declared by the headers.
+extern "C" __declspec(dllimport) void WINAPI CalcChildScroll(HWND hwnd, INT bar);
 
 namespace cl {
 
@@ -26,6 +31,39 @@ void FindDefault(const Window& w, Button*& found, bool cancel) {
     }
     FindDefault(*c, found, cancel);
   }
+}
+
+const UINT kCalcChildScroll = 0x10AC;  // the MDI client's own "recompute the scroll bars"
+
+bool BarNeeded(HWND hwnd, int bar) {
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_RANGE | SIF_PAGE;
+  if (!::GetScrollInfo(hwnd, bar, &si)) return false;
+  return si.nMax - (si.nPage > 0 ? int(si.nPage) - 1 : 0) > si.nMin;
+}
+
+// The MDI client of the frame. Hiding a scroll bar takes its style bit away, and Wine's MDI
+// client then never computes that bar again. Here the system computes the ranges with both
+// bits set, and each bar is then shown exactly when something reaches past the work area.
+LRESULT CALLBACK MDIClientProc(HWND hwnd, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+  if (message == kCalcChildScroll) {
+    const DWORD bars = WS_HSCROLL | WS_VSCROLL;
+    DWORD before = DWORD(::GetWindowLongA(hwnd, GWL_STYLE));
+    ::SetWindowLongA(hwnd, GWL_STYLE, LONG(before | bars));
+    LRESULT r = ::DefSubclassProc(hwnd, message, w, l);
+    ::CalcChildScroll(hwnd, SB_BOTH);  // also when the system saw no pending change (a move)
+    DWORD now = DWORD(::GetWindowLongA(hwnd, GWL_STYLE)) & ~bars;
+    if (BarNeeded(hwnd, SB_HORZ)) now |= WS_HSCROLL;
+    if (BarNeeded(hwnd, SB_VERT)) now |= WS_VSCROLL;
+    ::SetWindowLongA(hwnd, GWL_STYLE, LONG(now));
+    if (now != before)
+      ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return r;
+  }
+  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, &MDIClientProc, 1);
+  return ::DefSubclassProc(hwnd, message, w, l);
 }
 
 }  // namespace
@@ -437,6 +475,7 @@ MDIFrame::MDIFrame(Application& app) : Form(app) {
                               WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
                               0, 0, 0, hwnd_, reinterpret_cast<HMENU>(0xCAC), internal::Instance(), &ccs);
   if (!client_) throw Error("cannot create the MDI client");
+  ::SetWindowSubclass(client_, &MDIClientProc, 1, 0);
   Realign();
 }
 
@@ -630,6 +669,12 @@ LRESULT MDIChild::HandleMessage(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_ACTIVATE:
       return DefaultProc(message, w, l);
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+      // The client's scroll bars follow every move, size and show of a child.
+      if (HWND client = frame_.ClientHandle()) ::PostMessageA(client, kCalcChildScroll, 0, 0);
+      break;
     case WM_SETTEXT: {
       LRESULT r = DefaultProc(message, w, l);
       // The Window menu lists the new caption at once.
