@@ -1,6 +1,7 @@
 #include "Control.h"
 
 #include <climits>
+#include <functional>
 #include <cstdio>
 #include <cmath>
 #include <cstdint>
@@ -65,17 +66,20 @@ std::uint8_t StyleBits(unsigned style) {
   return static_cast<std::uint8_t>(style & (cl::FontBold | cl::FontItalic));
 }
 
-// Copies a record's text block font into a working font.
+// Copies a record's text block font into a working font. The dialog's height is kept while
+// face and size stay (a font chosen at 10.5 points reopens at 10.5).
 void SetWorkingFont(cl::FontDialog& font, const std::string& face, int size, std::uint8_t style) {
+  if (font.FaceName != face || font.Size != size) font.Height = 0;
   font.FaceName = face;
   font.Size = size;
   font.Style = style & (cl::FontBold | cl::FontItalic);
 }
 
-// Shows a font dialog on a copy of the working font; the working font takes the choice on OK.
-bool PickFont(cl::FontDialog& font) {
+// Shows a font dialog on a copy of the working font; the working font takes the choice on OK,
+// unless the palette no longer edits the window the dialog was opened for.
+bool PickFont(cl::FontDialog& font, const std::function<bool()>& stillEdited) {
   cl::FontDialog chosen = font;
-  if (!cl::UI().ExecuteFont(chosen)) return false;
+  if (!cl::UI().ExecuteFont(chosen) || !stillEdited()) return false;
   font = chosen;
   return true;
 }
@@ -581,9 +585,10 @@ void TControlForm::Edit4Change(cl::Object&) {
 }
 
 void TControlForm::Button1Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog1)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog1, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.NameStamp.FontName, FontDialog1.FaceName);
   d.NameStamp.FontSize = FontDialog1.Size;
   d.NameStamp.FontStyle = StyleBits(FontDialog1.Style);
@@ -680,7 +685,7 @@ void TControlForm::sbColorNClick(cl::Object&) {
   if (TSealDocument* d = Editable()) {
     cl::ColorDialog chosen = ColorDialog1;
     chosen.Color = static_cast<COLORREF>(d->NameStamp.StampColor);
-    if (!cl::UI().ExecuteColor(chosen)) return;
+    if (!cl::UI().ExecuteColor(chosen) || ChildForm != d) return;  // for the window it was opened for
     ColorDialog1 = chosen;
     RadioGroup3.SetItemIndex(3);
     d->NameStamp.StampColor = static_cast<std::int32_t>(chosen.Color);
@@ -733,9 +738,10 @@ void TControlForm::Edit14Change(cl::Object&) {
 }
 
 void TControlForm::Button14Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog5)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog5, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.NameStampEx.ExFontName, FontDialog5.FaceName);
   d.NameStampEx.ExFontSize = FontDialog5.Size;
   d.NameStampEx.ExFontStyle = StyleBits(FontDialog5.Style);
@@ -846,9 +852,10 @@ void TControlForm::Edit10Change(cl::Object&) {
 }
 
 void TControlForm::Button4Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog2)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog2, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.DateStamp.FontNameU, FontDialog2.FaceName);
   d.DateStamp.FontSizeU = FontDialog2.Size;
   d.DateStamp.FontStyleU = StyleBits(FontDialog2.Style);
@@ -872,9 +879,10 @@ void TControlForm::Button6Click(cl::Object&) {
 }
 
 void TControlForm::Button7Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog3)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog3, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.DateStamp.FontNameM, FontDialog3.FaceName);
   d.DateStamp.FontSizeM = FontDialog3.Size;
   d.DateStamp.FontStyleM = StyleBits(FontDialog3.Style);
@@ -898,9 +906,10 @@ void TControlForm::Button19Click(cl::Object&) {
 }
 
 void TControlForm::Button8Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog4)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog4, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.DateStamp.FontNameL, FontDialog4.FaceName);
   d.DateStamp.FontSizeL = FontDialog4.Size;
   d.DateStamp.FontStyleL = StyleBits(FontDialog4.Style);
@@ -1007,7 +1016,7 @@ void TControlForm::sbColorDClick(cl::Object&) {
   if (TSealDocument* d = Editable()) {
     cl::ColorDialog chosen = ColorDialog2;
     chosen.Color = static_cast<COLORREF>(d->DateStamp.StampColor);
-    if (!cl::UI().ExecuteColor(chosen)) return;
+    if (!cl::UI().ExecuteColor(chosen) || ChildForm != d) return;  // for the window it was opened for
     ColorDialog2 = chosen;
     RadioGroup8.SetItemIndex(3);
     d->DateStamp.StampColor = static_cast<std::int32_t>(chosen.Color);

@@ -749,6 +749,63 @@ TEST_F(EditingPaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk)
   }
 }
 
+// A font or colour dialog writes only into the window it was opened for: when the palette
+// edits another window by the time the dialog closes, nothing is written anywhere.
+TEST_F(EditingPaletteTest, FontAndColourDialogsWriteOnlyForTheWindowTheyWereOpenedFor) {
+  TMDIChild& date = NewDate();
+  TMDIChild& name = NewName();
+  Records dateBefore = Snapshot(date), nameBefore = Snapshot(name);
+  int workingDateSize = palette_->FontDialog2.Size;
+  ui_.ExpectFont([&](cl::FontDialog& d) {
+    Activate(date);  // the active window changes while the dialog is open
+    d.FaceName = "ＭＳ ゴシック";
+    d.Size = 24;
+    return true;
+  });
+  Mark(date);
+  Click(palette_->Button1);
+  EXPECT_TRUE(SameRecords(dateBefore, date));
+  EXPECT_FALSE(Redrawn(date));
+  EXPECT_TRUE(SameRecords(nameBefore, name));
+  EXPECT_EQ(workingDateSize, palette_->FontDialog2.Size);
+  Activate(name);
+  ui_.ExpectColor([&](cl::ColorDialog& d) {
+    Activate(date);
+    d.Color = 0x123456;
+    return true;
+  });
+  MouseClick(palette_->sbColorN);
+  EXPECT_TRUE(SameRecords(dateBefore, date));
+  EXPECT_TRUE(SameRecords(nameBefore, name));
+  ui_.Verify();
+}
+
+// A size chosen in half points stays the dialog's height while the record keeps whole points.
+TEST_F(EditingPaletteTest, AFontChosenAtTenAndAHalfPointsIsStoredRounded) {
+  TMDIChild& w = NewName();
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  LOGFONTA lf{};
+  lf.lfHeight = -::MulDiv(21, dpi, 144);  // 10.5 points
+  std::strcpy(lf.lfFaceName, "ＭＳ 明朝");
+  ui_.ExpectFont([&](cl::FontDialog& d) {
+    cl::TakeLogFont(d, lf, dpi);
+    return true;
+  });
+  Click(palette_->Button1);
+  EXPECT_EQ(::MulDiv(-lf.lfHeight, 72, dpi), Int(w, FIELD(rName, TNameStamp, FontSize)));
+  EXPECT_NE(10, Int(w, FIELD(rName, TNameStamp, FontSize)));
+  // Reopening starts from the same height after the palette's fill.
+  Activate(w);
+  ui_.ExpectFont([&](cl::FontDialog& d) {
+    EXPECT_EQ(-lf.lfHeight, d.Height);
+    return false;
+  });
+  Click(palette_->Button1);
+  ui_.Verify();
+}
+
 TEST_F(EditingPaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {
   for (const FontCase& c : kFontCases) {
     SCOPED_TRACE(c.name);
