@@ -176,6 +176,11 @@ Form* Application::ActiveForm() const {
 
 void Application::ActiveFormChanged() {
   if (destroying_) return;
+  // Without a window manager (or after another of the program's windows came to the front)
+  // a stay-on-top form can lose its place; it is put back on top at every change.
+  for (Form* f : all_)
+    if (f->StayOnTop() && f->Handle() && ::IsWindowVisible(f->Handle()))
+      ::SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (OnActiveFormChange) OnActiveFormChange(*this);
 }
 
