@@ -1,5 +1,7 @@
 #include "Control.h"
 
+#include <cstring>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <cstdio>
@@ -136,6 +138,50 @@ void PlaceItems(cl::RadioGroup& group, std::initializer_list<int> lefts) {
   const auto& items = group.Controls();
   for (size_t i = 0; i < items.size() && i + 1 < x.size(); ++i)
     items[i]->SetBounds(x[i], items[i]->Top(), x[i + 1] - x[i], items[i]->Height());
+}
+
+// The width a radio item needs to show its caption whole: the check mark, the gap the button
+// leaves before its text (half a digit), the text and its focus frame.
+int ItemWidth(const cl::Window& item) {
+  char text[256] = {};
+  ::GetWindowTextA(item.Handle(), text, sizeof(text));
+  HDC dc = ::GetDC(item.Handle());
+  HGDIOBJ old = ::SelectObject(dc, item.FontHandle());
+  SIZE ext{}, digit{};
+  ::GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &ext);
+  ::GetTextExtentPoint32A(dc, "0", 1, &digit);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(item.Handle(), dc);
+  return 13 + (digit.cx + 1) / 2 + ext.cx + 2;
+}
+
+// The items of a one-row radio group side by side, each as wide as its caption needs, the
+// room left over shared out between them.
+void FitItems(cl::RadioGroup& group) {
+  const auto& items = group.Controls();
+  if (items.empty()) return;
+  std::vector<int> need;
+  int sum = 0;
+  for (cl::Control* c : items) {
+    need.push_back(ItemWidth(*c));
+    sum += need.back();
+  }
+  int left = 6, right = group.Width() - 3;
+  if (right - left < sum) left = 3;
+  int spare = std::max(0, right - left - sum), n = int(items.size());
+  for (int i = 0; i < n; ++i) {
+    int width = need[size_t(i)] + spare / n + (i < spare % n ? 1 : 0);
+    items[size_t(i)]->SetBounds(left, items[size_t(i)]->Top(), width, items[size_t(i)]->Height());
+    left += width;
+  }
+}
+
+// The items of a one-column radio group, as wide as the group's inside allows.
+void FitColumn(cl::RadioGroup& group) {
+  for (cl::Control* c : group.Controls()) {
+    int left = ItemWidth(*c) > group.Width() - 11 ? 4 : 8;
+    c->SetBounds(left, c->Top(), group.Width() - 3 - left, c->Height());
+  }
 }
 
 // A sunken frame around a static text, also where the platform takes the style at creation only.
@@ -363,7 +409,7 @@ void TControlForm::LayOutDatePanel() {
   y += kButtonHeight + 1;
   row(Label17, TrackBar3, 84, 82, kTrackHeight);
   Put(RadioGroup5, 3, y, 163, kOneRowGroup);
-  PlaceItems(RadioGroup5, {8, 61, 108});
+  FitItems(RadioGroup5);
   y += kOneRowGroup + 1;
   row(Label18, Edit7, 92, 46, kEditHeight);
   Put(CheckBoxNZ, 6, y, 150, 16);
@@ -381,8 +427,9 @@ void TControlForm::LayOutDatePanel() {
     SizeRow(SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, StaticText2, UpDown1, 14);
   }
   y += kSizeGroup + 1;
-  Put(RadioGroup8, 3, y, 137, kOneRowGroup);
-  Put(sbColorD, 142, y + 7, 24, kButtonHeight);
+  Put(RadioGroup8, 3, y, 142, kOneRowGroup);  // room for 赤 黒 青 他 with a gap each
+  FitItems(RadioGroup8);
+  Put(sbColorD, 146, y + 7, 20, kButtonHeight);
   y += kOneRowGroup + 1;
   Put(RadioGroup6, 3, y, 163, kOneRowGroup);
   PlaceItems(RadioGroup6, {8, 54, 88, 122});
@@ -1057,6 +1104,7 @@ void TControlForm::LayOutBitmapPanel() {
   PlaceLabel(Label3, 6, 3, 14);
   int y = 20;
   Put(RadioGroup9, 3, y, 163, kTwoRowGroup + 4);
+  FitColumn(RadioGroup9);
   y += kTwoRowGroup + 6;
   Label16.SetLeft(8);
   Label16.SetTop(y);

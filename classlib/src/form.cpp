@@ -11,9 +11,6 @@
 #include "cl/menu.h"
 #include "window_internal.h"
 
-// Exported by user32 but not declared by the headers.
-extern "C" __declspec(dllimport) void WINAPI CalcChildScroll(HWND hwnd, INT bar);
-
 namespace cl {
 
 namespace {
@@ -35,34 +32,94 @@ void FindDefault(const Window& w, Button*& found, bool cancel) {
 
 const UINT kCalcChildScroll = 0x10AC;  // the MDI client's own "recompute the scroll bars"
 
-bool BarNeeded(HWND hwnd, int bar) {
-  SCROLLINFO si{};
-  si.cbSize = sizeof(si);
-  si.fMask = SIF_RANGE | SIF_PAGE;
-  if (!::GetScrollInfo(hwnd, bar, &si)) return false;
-  return si.nMax - (si.nPage > 0 ? int(si.nPage) - 1 : 0) > si.nMin;
+// The scroll bars of the MDI client, computed here rather than by the system: Wine's MDI
+// client never shows a bar again once it hid it (the style bit is gone), and its ranges stop
+// short of the far side once the children were scrolled. Position 0 shows the left (top) edge
+// of everything there is, children and work area together; the last one shows its far edge.
+void UpdateClientBars(HWND client) {
+  for (int pass = 0; pass < 3; ++pass) {
+    RECT area, all;
+    ::GetClientRect(client, &area);
+    all = area;
+    bool maximized = false;
+    for (HWND h = ::GetWindow(client, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD style = DWORD(::GetWindowLongA(h, GWL_STYLE));
+      if (!(style & WS_VISIBLE)) continue;
+      if (style & WS_MAXIMIZE) maximized = true;
+      RECT r;
+      ::GetWindowRect(h, &r);
+      ::MapWindowPoints(HWND_DESKTOP, client, reinterpret_cast<POINT*>(&r), 2);
+      ::UnionRect(&all, &all, &r);
+    }
+    DWORD before = DWORD(::GetWindowLongA(client, GWL_STYLE));
+    struct Axis {
+      int bar, extent, page, pos;
+    } const axes[] = {
+        {SB_HORZ, int(all.right - all.left), int(area.right), int(area.left - all.left)},
+        {SB_VERT, int(all.bottom - all.top), int(area.bottom), int(area.top - all.top)},
+    };
+    for (const Axis& a : axes) {
+      bool needed = !maximized && a.extent > a.page;
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      si.nMax = needed ? a.extent - a.page : 0;  // without a page, as the system's own values
+      si.nPos = needed ? a.pos : 0;
+      ::SetScrollInfo(client, a.bar, &si, TRUE);
+      ::ShowScrollBar(client, a.bar, needed ? TRUE : FALSE);
+    }
+    // A bar that came or went changed the work area: computed again.
+    if (DWORD(::GetWindowLongA(client, GWL_STYLE)) == before) break;
+  }
 }
 
-// The MDI client of the frame. Hiding a scroll bar takes its style bit away, and Wine's MDI
-// client then never computes that bar again. Here the system computes the ranges with both
-// bits set, and each bar is then shown exactly when something reaches past the work area.
-LRESULT CALLBACK MDIClientProc(HWND hwnd, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
-  if (message == kCalcChildScroll) {
-    const DWORD bars = WS_HSCROLL | WS_VSCROLL;
-    DWORD before = DWORD(::GetWindowLongA(hwnd, GWL_STYLE));
-    ::SetWindowLongA(hwnd, GWL_STYLE, LONG(before | bars));
-    LRESULT r = ::DefSubclassProc(hwnd, message, w, l);
-    ::CalcChildScroll(hwnd, SB_BOTH);  // also when the system saw no pending change (a move)
-    DWORD now = DWORD(::GetWindowLongA(hwnd, GWL_STYLE)) & ~bars;
-    if (BarNeeded(hwnd, SB_HORZ)) now |= WS_HSCROLL;
-    if (BarNeeded(hwnd, SB_VERT)) now |= WS_VSCROLL;
-    ::SetWindowLongA(hwnd, GWL_STYLE, LONG(now));
-    if (now != before)
-      ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                     SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return r;
+void ScrollClient(HWND client, UINT message, WPARAM w) {
+  int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  UpdateClientBars(client);  // the system may have set its own values meanwhile
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  if (!::GetScrollInfo(client, bar, &si)) return;
+  RECT area;
+  ::GetClientRect(client, &area);
+  int last = si.nMax - std::max(int(si.nPage) - 1, 0), pos = si.nPos;
+  int line = ::GetSystemMetrics(bar == SB_HORZ ? SM_CXVSCROLL : SM_CYHSCROLL);
+  int page = std::max(line, int(bar == SB_HORZ ? area.right : area.bottom) - line);
+  switch (LOWORD(w)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = last; break;
+    default: return;
   }
-  if (message == WM_NCDESTROY) ::RemoveWindowSubclass(hwnd, &MDIClientProc, 1);
+  pos = std::max(si.nMin, std::min(last, pos));
+  if (pos == si.nPos) return;
+  int shift = si.nPos - pos;
+  ::ScrollWindowEx(client, bar == SB_HORZ ? shift : 0, bar == SB_VERT ? shift : 0, nullptr, nullptr, nullptr,
+                   nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  UpdateClientBars(client);
+}
+
+LRESULT CALLBACK MDIClientProc(HWND hwnd, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case kCalcChildScroll: {
+      LRESULT r = ::DefSubclassProc(hwnd, message, w, l);  // clears the system's own request
+      UpdateClientBars(hwnd);
+      return r;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (l) break;  // a scroll bar control's, not the client's own
+      ScrollClient(hwnd, message, w);
+      return 0;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(hwnd, &MDIClientProc, 1);
+      break;
+  }
   return ::DefSubclassProc(hwnd, message, w, l);
 }
 

@@ -193,7 +193,7 @@ TEST_F(MdiTest, AChildPastTheWorkAreaIsReachedByScrollBars) {
   EXPECT_GE(si.nMax - si.nMin + 1, big.Left() + big.Width() - cr.right);
   // Scrolling moves every child; the far side comes into the work area.
   POINT before = PlaceInClient(big, client), smallBefore = PlaceInClient(small, client);
-  ::SendMessageA(client, WM_HSCROLL, MAKEWPARAM(SB_PAGERIGHT, 0), 0);
+  ::SendMessageA(client, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
   ::SendMessageA(client, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
   Pump();
   POINT after = PlaceInClient(big, client);
@@ -204,7 +204,11 @@ TEST_F(MdiTest, AChildPastTheWorkAreaIsReachedByScrollBars) {
   ::GetWindowRect(big.Handle(), &wr);
   ::MapWindowPoints(HWND_DESKTOP, client, reinterpret_cast<POINT*>(&wr), 2);
   ::GetClientRect(client, &cr);
-  EXPECT_LE(wr.bottom, cr.bottom);  // scrolled to the bottom: the stamp corner shows
+  // Scrolled to the end both ways: the far corner (close box, stamp) is in the work area.
+  EXPECT_LE(wr.bottom, cr.bottom);
+  EXPECT_LE(wr.right, cr.right);
+  EXPECT_GE(wr.bottom, cr.bottom - 2);
+  EXPECT_GE(wr.right, cr.right - 2);
   // Back to a size that fits: the bars go.
   big.SetClientSize(100, 80);
   big.SetBounds(0, 0, big.Width(), big.Height());

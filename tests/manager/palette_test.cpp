@@ -653,6 +653,50 @@ TEST_F(EditingPaletteTest, ScaleItemStoresResolutionWithoutRedrawOrReadOut) {
   EXPECT_EQ("9.0 mm", palette_->StaticText3.Caption());
 }
 
+// ---- captions ----
+
+// Every radio item of the three panels shows its caption whole, inside its group's frame and
+// clear of its neighbours, with the fonts the palette maps to.
+TEST_F(EditingPaletteTest, EveryRadioItemShowsItsCaptionWhole) {
+  struct {
+    const char* name;
+    cl::RadioGroup TControlForm::*group;
+  } const groups[] = {
+      {"RadioGroup1", &TControlForm::RadioGroup1},   {"RadioGroup3", &TControlForm::RadioGroup3},
+      {"RadioGroup4", &TControlForm::RadioGroup4},   {"RadioGroup11", &TControlForm::RadioGroup11},
+      {"RadioGroup5", &TControlForm::RadioGroup5},   {"RadioGroup8", &TControlForm::RadioGroup8},
+      {"RadioGroup6", &TControlForm::RadioGroup6},   {"RadioGroup10", &TControlForm::RadioGroup10},
+      {"RadioGroup9", &TControlForm::RadioGroup9},
+  };
+  for (const auto& g : groups) {
+    cl::RadioGroup& group = palette_->*g.group;
+    const auto& items = group.Controls();
+    ASSERT_FALSE(items.empty()) << g.name;
+    for (size_t i = 0; i < items.size(); ++i) {
+      cl::Control& item = *items[i];
+      SCOPED_TRACE(std::string(g.name) + " " + item.Caption());
+      HDC dc = ::GetDC(item.Handle());
+      HGDIOBJ old = ::SelectObject(dc, item.FontHandle());
+      SIZE ext{};
+      std::string text = item.Caption();
+      ::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &ext);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(item.Handle(), dc);
+      EXPECT_GE(item.Width(), 13 + 3 + ext.cx);  // check mark, gap, text
+      EXPECT_GE(item.Left(), 2);
+      EXPECT_LE(item.Left() + item.Width(), group.Width() - 2);
+      for (size_t j = 0; j < items.size(); ++j) {
+        if (j == i) continue;
+        RECT a{item.Left(), item.Top(), item.Left() + item.Width(), item.Top() + item.Height()};
+        RECT b{items[j]->Left(), items[j]->Top(), items[j]->Left() + items[j]->Width(),
+               items[j]->Top() + items[j]->Height()};
+        RECT both;
+        EXPECT_FALSE(::IntersectRect(&both, &a, &b)) << items[j]->Caption();
+      }
+    }
+  }
+}
+
 // ---- fonts and colours ----
 
 struct FontCase {
