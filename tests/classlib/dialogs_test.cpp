@@ -47,8 +47,14 @@ class RealDialogTest : public ClTest {
     ::SetActiveWindow(palette_->Handle());
     Pump();
     previous_ = cl::SetUI(nullptr);  // the system's dialogs
+    // The owner the program gets from the active window; set here, because with other test
+    // processes about this one need not be in the foreground.
+    cl::UI().Owner = palette_->Handle();
   }
-  ~RealDialogTest() override { cl::SetUI(previous_); }
+  ~RealDialogTest() override {
+    cl::UI().Owner = nullptr;
+    cl::SetUI(previous_);
+  }
 
   // Runs show() with the timer armed; answer() gets the dialog once it is up.
   Seen Run(const std::function<void()>& show, const std::function<void(HWND)>& answer) {
