@@ -1,6 +1,9 @@
 #include "Control.h"
 
+#include <cstring>
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <cstdio>
 #include <cmath>
 #include <cstdint>
@@ -65,17 +68,20 @@ std::uint8_t StyleBits(unsigned style) {
   return static_cast<std::uint8_t>(style & (cl::FontBold | cl::FontItalic));
 }
 
-// Copies a record's text block font into a working font.
+// Copies a record's text block font into a working font. The dialog's height is kept while
+// face and size stay (a font chosen at 10.5 points reopens at 10.5).
 void SetWorkingFont(cl::FontDialog& font, const std::string& face, int size, std::uint8_t style) {
+  if (font.FaceName != face || font.Size != size) font.Height = 0;
   font.FaceName = face;
   font.Size = size;
   font.Style = style & (cl::FontBold | cl::FontItalic);
 }
 
-// Shows a font dialog on a copy of the working font; the working font takes the choice on OK.
-bool PickFont(cl::FontDialog& font) {
+// Shows a font dialog on a copy of the working font; the working font takes the choice on OK,
+// unless the palette no longer edits the window the dialog was opened for.
+bool PickFont(cl::FontDialog& font, const std::function<bool()>& stillEdited) {
   cl::FontDialog chosen = font;
-  if (!cl::UI().ExecuteFont(chosen)) return false;
+  if (!cl::UI().ExecuteFont(chosen) || !stillEdited()) return false;
   font = chosen;
   return true;
 }
@@ -132,6 +138,50 @@ void PlaceItems(cl::RadioGroup& group, std::initializer_list<int> lefts) {
   const auto& items = group.Controls();
   for (size_t i = 0; i < items.size() && i + 1 < x.size(); ++i)
     items[i]->SetBounds(x[i], items[i]->Top(), x[i + 1] - x[i], items[i]->Height());
+}
+
+// The width a radio item needs to show its caption whole: the check mark, the gap the button
+// leaves before its text (half a digit), the text and its focus frame.
+int ItemWidth(const cl::Window& item) {
+  char text[256] = {};
+  ::GetWindowTextA(item.Handle(), text, sizeof(text));
+  HDC dc = ::GetDC(item.Handle());
+  HGDIOBJ old = ::SelectObject(dc, item.FontHandle());
+  SIZE ext{}, digit{};
+  ::GetTextExtentPoint32A(dc, text, int(std::strlen(text)), &ext);
+  ::GetTextExtentPoint32A(dc, "0", 1, &digit);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(item.Handle(), dc);
+  return 13 + (digit.cx + 1) / 2 + ext.cx + 2;
+}
+
+// The items of a one-row radio group side by side, each as wide as its caption needs, the
+// room left over shared out between them.
+void FitItems(cl::RadioGroup& group) {
+  const auto& items = group.Controls();
+  if (items.empty()) return;
+  std::vector<int> need;
+  int sum = 0;
+  for (cl::Control* c : items) {
+    need.push_back(ItemWidth(*c));
+    sum += need.back();
+  }
+  int left = 6, right = group.Width() - 3;
+  if (right - left < sum) left = 3;
+  int spare = std::max(0, right - left - sum), n = int(items.size());
+  for (int i = 0; i < n; ++i) {
+    int width = need[size_t(i)] + spare / n + (i < spare % n ? 1 : 0);
+    items[size_t(i)]->SetBounds(left, items[size_t(i)]->Top(), width, items[size_t(i)]->Height());
+    left += width;
+  }
+}
+
+// The items of a one-column radio group, as wide as the group's inside allows.
+void FitColumn(cl::RadioGroup& group) {
+  for (cl::Control* c : group.Controls()) {
+    int left = ItemWidth(*c) > group.Width() - 11 ? 4 : 8;
+    c->SetBounds(left, c->Top(), group.Width() - 3 - left, c->Height());
+  }
 }
 
 // A sunken frame around a static text, also where the platform takes the style at creation only.
@@ -359,7 +409,7 @@ void TControlForm::LayOutDatePanel() {
   y += kButtonHeight + 1;
   row(Label17, TrackBar3, 84, 82, kTrackHeight);
   Put(RadioGroup5, 3, y, 163, kOneRowGroup);
-  PlaceItems(RadioGroup5, {8, 61, 108});
+  FitItems(RadioGroup5);
   y += kOneRowGroup + 1;
   row(Label18, Edit7, 92, 46, kEditHeight);
   Put(CheckBoxNZ, 6, y, 150, 16);
@@ -377,8 +427,9 @@ void TControlForm::LayOutDatePanel() {
     SizeRow(SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, StaticText2, UpDown1, 14);
   }
   y += kSizeGroup + 1;
-  Put(RadioGroup8, 3, y, 137, kOneRowGroup);
-  Put(sbColorD, 142, y + 7, 24, kButtonHeight);
+  Put(RadioGroup8, 3, y, 142, kOneRowGroup);  // room for 赤 黒 青 他 with a gap each
+  FitItems(RadioGroup8);
+  Put(sbColorD, 146, y + 7, 20, kButtonHeight);
   y += kOneRowGroup + 1;
   Put(RadioGroup6, 3, y, 163, kOneRowGroup);
   PlaceItems(RadioGroup6, {8, 54, 88, 122});
@@ -581,9 +632,10 @@ void TControlForm::Edit4Change(cl::Object&) {
 }
 
 void TControlForm::Button1Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog1)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog1, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.NameStamp.FontName, FontDialog1.FaceName);
   d.NameStamp.FontSize = FontDialog1.Size;
   d.NameStamp.FontStyle = StyleBits(FontDialog1.Style);
@@ -680,7 +732,7 @@ void TControlForm::sbColorNClick(cl::Object&) {
   if (TSealDocument* d = Editable()) {
     cl::ColorDialog chosen = ColorDialog1;
     chosen.Color = static_cast<COLORREF>(d->NameStamp.StampColor);
-    if (!cl::UI().ExecuteColor(chosen)) return;
+    if (!cl::UI().ExecuteColor(chosen) || ChildForm != d) return;  // for the window it was opened for
     ColorDialog1 = chosen;
     RadioGroup3.SetItemIndex(3);
     d->NameStamp.StampColor = static_cast<std::int32_t>(chosen.Color);
@@ -733,9 +785,10 @@ void TControlForm::Edit14Change(cl::Object&) {
 }
 
 void TControlForm::Button14Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog5)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog5, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.NameStampEx.ExFontName, FontDialog5.FaceName);
   d.NameStampEx.ExFontSize = FontDialog5.Size;
   d.NameStampEx.ExFontStyle = StyleBits(FontDialog5.Style);
@@ -846,9 +899,10 @@ void TControlForm::Edit10Change(cl::Object&) {
 }
 
 void TControlForm::Button4Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog2)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog2, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.DateStamp.FontNameU, FontDialog2.FaceName);
   d.DateStamp.FontSizeU = FontDialog2.Size;
   d.DateStamp.FontStyleU = StyleBits(FontDialog2.Style);
@@ -872,9 +926,10 @@ void TControlForm::Button6Click(cl::Object&) {
 }
 
 void TControlForm::Button7Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog3)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog3, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.DateStamp.FontNameM, FontDialog3.FaceName);
   d.DateStamp.FontSizeM = FontDialog3.Size;
   d.DateStamp.FontStyleM = StyleBits(FontDialog3.Style);
@@ -898,9 +953,10 @@ void TControlForm::Button19Click(cl::Object&) {
 }
 
 void TControlForm::Button8Click(cl::Object&) {
-  if (!ChildForm) return;
-  if (!PickFont(FontDialog4)) return;
-  TSealDocument& d = *ChildForm;
+  TSealDocument* target = ChildForm;
+  if (!target) return;
+  if (!PickFont(FontDialog4, [&] { return ChildForm == target; })) return;
+  TSealDocument& d = *target;
   SetFieldText(d.DateStamp.FontNameL, FontDialog4.FaceName);
   d.DateStamp.FontSizeL = FontDialog4.Size;
   d.DateStamp.FontStyleL = StyleBits(FontDialog4.Style);
@@ -1007,7 +1063,7 @@ void TControlForm::sbColorDClick(cl::Object&) {
   if (TSealDocument* d = Editable()) {
     cl::ColorDialog chosen = ColorDialog2;
     chosen.Color = static_cast<COLORREF>(d->DateStamp.StampColor);
-    if (!cl::UI().ExecuteColor(chosen)) return;
+    if (!cl::UI().ExecuteColor(chosen) || ChildForm != d) return;  // for the window it was opened for
     ColorDialog2 = chosen;
     RadioGroup8.SetItemIndex(3);
     d->DateStamp.StampColor = static_cast<std::int32_t>(chosen.Color);
@@ -1048,6 +1104,7 @@ void TControlForm::LayOutBitmapPanel() {
   PlaceLabel(Label3, 6, 3, 14);
   int y = 20;
   Put(RadioGroup9, 3, y, 163, kTwoRowGroup + 4);
+  FitColumn(RadioGroup9);
   y += kTwoRowGroup + 6;
   Label16.SetLeft(8);
   Label16.SetTop(y);

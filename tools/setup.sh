@@ -4,8 +4,9 @@ set -euo pipefail
 pkgs=(g++-mingw-w64-i686-posix wine wine32:i386 fonts-wine fonts-ipafont-mincho
       fonts-ipafont-gothic xvfb xauth cmake googletest locales
       nasm dpkg-dev)
-# Taking a screenshot of the running manager needs ImageMagick's import.
-[ "${1:-}" = "--run" ] && pkgs+=(imagemagick)
+# Running the manager: ImageMagick's import takes the screenshot, openbox manages the windows
+# of the virtual display as a desktop would.
+[ "${1:-}" = "--run" ] && pkgs+=(imagemagick openbox)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Creates the Wine prefix of a build folder ($1) once, with the Japanese font mapping,
 # then starts one persistent, warmed wineserver. Stop it with `wineserver -k`.
+# The tests' prefix has unmanaged windows; `managed` as $2 makes one for a desktop, whose
+# window manager then keeps the palette on top and the windows reachable.
 set -euo pipefail
+managed=N; [ "${2:-}" = "managed" ] && managed=Y
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/wine-env.sh" "$1"
 log="$1/wine-init.log"
@@ -13,7 +16,7 @@ if [ ! -f "$WINEPREFIX/.kirune-ready" ]; then
     printf '"ＭＳ 明朝"="IPAMincho"\r\n"ＭＳ Ｐ明朝"="IPAPMincho"\r\n'
     printf '"ＭＳ ゴシック"="IPAGothic"\r\n"ＭＳ Ｐゴシック"="IPAPGothic"\r\n'
     # Without a window manager, hiding a managed window waits 2 s for one; unmanaged it does not.
-    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="N"\r\n'
+    printf '\r\n[HKEY_CURRENT_USER\\Software\\Wine\\X11 Driver]\r\n"Managed"="%s"\r\n' "$managed"
   } | iconv -f UTF-8 -t UTF-16 >"$1/fonts.reg"
   timeout 120 wine regedit /S "$(winepath -w "$1/fonts.reg" 2>/dev/null)" >>"$log" 2>&1 || true
   timeout 60 wineserver -w || true

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "cl/controls.h"
 #include "cl/dialogs.h"
 #include "cl/form.h"
 #include "window_internal.h"
@@ -114,6 +115,32 @@ void Application::ProcessMessages() {
   FlushReleased();
 }
 
+namespace {
+
+// Enter as in Windows dialogs: a focused push button clicks itself; elsewhere the form's
+// default button is clicked, unless the focused control takes Enter itself (a memo).
+bool EnterKey(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN || !msg.hwnd) return false;
+  if (::GetKeyState(VK_MENU) < 0 || ::GetKeyState(VK_CONTROL) < 0) return false;
+  Form* form = nullptr;
+  for (HWND h = msg.hwnd; h && !form; h = ::GetParent(h)) form = dynamic_cast<Form*>(Window::FromHandle(h));
+  if (!form || form->IsMDIFrame() || !::IsWindowEnabled(form->Handle())) return false;
+  if (auto* focused = dynamic_cast<Button*>(Window::FromHandle(msg.hwnd))) {
+    if (!::IsWindowEnabled(msg.hwnd)) return false;
+    focused->Click();
+    return true;
+  }
+  MSG copy = msg;
+  LRESULT code = ::SendMessageA(msg.hwnd, WM_GETDLGCODE, msg.wParam, LPARAM(&copy));
+  if (code & (DLGC_WANTALLKEYS | DLGC_WANTMESSAGE)) return false;
+  Button* def = form->DefaultButton();
+  if (!def || !def->Handle() || !::IsWindowVisible(def->Handle()) || !::IsWindowEnabled(def->Handle())) return false;
+  def->Click();
+  return true;
+}
+
+}  // namespace
+
 void Application::HandleMessage(MSG& msg) {
   bool done = false;
   if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) {
@@ -123,6 +150,7 @@ void Application::HandleMessage(MSG& msg) {
     if (auto* frame = dynamic_cast<MDIFrame*>(form)) {
       if (frame->ClientHandle() && ::TranslateMDISysAccel(frame->ClientHandle(), &msg)) done = true;
     }
+    if (!done && EnterKey(msg)) done = true;
     if (!done) {
       // Dialog keys (Tab, Enter, Esc, mnemonics) for the form the message is for.
       if (form && !form->IsMDIFrame() && !form->IsMDIChild() && ::IsDialogMessageA(root, &msg)) done = true;
@@ -148,6 +176,11 @@ Form* Application::ActiveForm() const {
 
 void Application::ActiveFormChanged() {
   if (destroying_) return;
+  // Without a window manager (or after another of the program's windows came to the front)
+  // a stay-on-top form can lose its place; it is put back on top at every change.
+  for (Form* f : all_)
+    if (f->StayOnTop() && f->Handle() && ::IsWindowVisible(f->Handle()))
+      ::SetWindowPos(f->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (OnActiveFormChange) OnActiveFormChange(*this);
 }
 

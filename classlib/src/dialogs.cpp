@@ -21,6 +21,33 @@ Dialogs* current = nullptr;
 
 HWND OwnerOf(const Dialogs& d) { return d.Owner ? d.Owner : ::GetActiveWindow(); }
 
+// Disables the thread's enabled, visible top-level windows for the life of a system dialog,
+// so that nothing else of the program can be used meanwhile; the owner is left to the dialog.
+class ModalScope {
+ public:
+  explicit ModalScope(HWND owner) : owner_(owner) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &ModalScope::Disable, LPARAM(this));
+  }
+  ~ModalScope() {
+    for (HWND h : disabled_)
+      if (::IsWindow(h)) ::EnableWindow(h, TRUE);
+  }
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  static BOOL CALLBACK Disable(HWND h, LPARAM self) {
+    auto* scope = reinterpret_cast<ModalScope*>(self);
+    if (h != scope->owner_ && ::IsWindowVisible(h) && ::IsWindowEnabled(h)) {
+      ::EnableWindow(h, FALSE);
+      scope->disabled_.push_back(h);
+    }
+    return TRUE;
+  }
+  HWND owner_;
+  std::vector<HWND> disabled_;
+};
+
 // "desc|pattern|…" becomes "desc\0pattern\0…\0\0". A "|" that is the second byte of a
 // double-byte character is text, not a separator.
 std::vector<char> FilterBuffer(const std::string& filter) {
@@ -54,6 +81,7 @@ bool RunFileDialog(const Dialogs& d, FileDialog& dialog, bool save) {
   ofn.lpstrTitle = dialog.Title.empty() ? nullptr : dialog.Title.c_str();
   ofn.lpstrDefExt = dialog.DefaultExt.empty() ? nullptr : dialog.DefaultExt.c_str();
   ofn.Flags = OFN_EXPLORER;
+  ModalScope modal(ofn.hwndOwner);
   if (dialog.Options & ofOverwritePrompt) ofn.Flags |= OFN_OVERWRITEPROMPT;
   if (dialog.Options & ofHideReadOnly) ofn.Flags |= OFN_HIDEREADONLY;
   if (dialog.Options & ofNoChangeDir) ofn.Flags |= OFN_NOCHANGEDIR;
@@ -77,7 +105,9 @@ Dialogs* SetUI(Dialogs* dialogs) {
 }
 
 int Win32Dialogs::MessageBox(const std::string& text, const std::string& caption, unsigned style) {
-  return ::MessageBoxA(OwnerOf(*this), text.c_str(), caption.c_str(), style);
+  HWND owner = OwnerOf(*this);
+  ModalScope modal(owner);
+  return ::MessageBoxA(owner, text.c_str(), caption.c_str(), style);
 }
 
 bool Win32Dialogs::ExecuteOpen(OpenDialog& dialog) { return RunFileDialog(*this, dialog, false); }
@@ -90,7 +120,8 @@ bool Win32Dialogs::ExecuteFont(FontDialog& dialog) {
   ::ReleaseDC(nullptr, screen);
   LOGFONTA lf{};
   std::strncpy(lf.lfFaceName, dialog.FaceName.c_str(), LF_FACESIZE - 1);
-  lf.lfHeight = -::MulDiv(dialog.Size, dpi, 72);
+  bool heightHolds = dialog.Height > 0 && ::MulDiv(dialog.Height, 72, dpi) == dialog.Size;
+  lf.lfHeight = -(heightHolds ? dialog.Height : ::MulDiv(dialog.Size, dpi, 72));
   lf.lfWeight = (dialog.Style & FontBold) ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (dialog.Style & FontItalic) ? TRUE : FALSE;
   lf.lfCharSet = BYTE(dialog.Charset);
@@ -100,12 +131,22 @@ bool Win32Dialogs::ExecuteFont(FontDialog& dialog) {
   cf.lpLogFont = &lf;
   cf.Flags = CF_SCREENFONTS | CF_INITTOLOGFONTSTRUCT;  // no effects
   cf.rgbColors = dialog.Color;
-  if (!::ChooseFontA(&cf)) return false;
-  dialog.FaceName = lf.lfFaceName;
-  dialog.Size = cf.iPointSize / 10;
-  dialog.Style = (lf.lfWeight >= FW_BOLD ? FontBold : 0u) | (lf.lfItalic ? FontItalic : 0u);
-  dialog.Charset = lf.lfCharSet;
+  {
+    ModalScope modal(cf.hwndOwner);
+    if (!::ChooseFontA(&cf)) return false;
+  }
+  TakeLogFont(dialog, lf, dpi);
   return true;
+}
+
+void TakeLogFont(FontDialog& dialog, const LOGFONTA& chosen, int dpi) {
+  dialog.FaceName = chosen.lfFaceName;
+  // The height is what the font is made with; the size is rounded from it, as a size
+  // truncated from iPointSize would turn 10.5 points into 10.
+  dialog.Height = chosen.lfHeight < 0 ? -chosen.lfHeight : chosen.lfHeight;
+  dialog.Size = ::MulDiv(dialog.Height, 72, dpi);
+  dialog.Style = (chosen.lfWeight >= FW_BOLD ? FontBold : 0u) | (chosen.lfItalic ? FontItalic : 0u);
+  dialog.Charset = chosen.lfCharSet;
 }
 
 bool Win32Dialogs::ExecuteColor(ColorDialog& dialog) {
@@ -118,6 +159,7 @@ bool Win32Dialogs::ExecuteColor(ColorDialog& dialog) {
   cc.rgbResult = dialog.Color;
   cc.lpCustColors = custom;
   cc.Flags = CC_RGBINIT;
+  ModalScope modal(cc.hwndOwner);
   if (!::ChooseColorA(&cc)) return false;
   dialog.Color = cc.rgbResult;
   return true;

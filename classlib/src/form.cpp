@@ -1,5 +1,7 @@
 #include "cl/form.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -26,6 +28,99 @@ void FindDefault(const Window& w, Button*& found, bool cancel) {
     }
     FindDefault(*c, found, cancel);
   }
+}
+
+const UINT kCalcChildScroll = 0x10AC;  // the MDI client's own "recompute the scroll bars"
+
+// The scroll bars of the MDI client, computed here rather than by the system: Wine's MDI
+// client never shows a bar again once it hid it (the style bit is gone), and its ranges stop
+// short of the far side once the children were scrolled. Position 0 shows the left (top) edge
+// of everything there is, children and work area together; the last one shows its far edge.
+void UpdateClientBars(HWND client) {
+  for (int pass = 0; pass < 3; ++pass) {
+    RECT area, all;
+    ::GetClientRect(client, &area);
+    all = area;
+    bool maximized = false;
+    for (HWND h = ::GetWindow(client, GW_CHILD); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+      DWORD style = DWORD(::GetWindowLongA(h, GWL_STYLE));
+      if (!(style & WS_VISIBLE)) continue;
+      if (style & WS_MAXIMIZE) maximized = true;
+      RECT r;
+      ::GetWindowRect(h, &r);
+      ::MapWindowPoints(HWND_DESKTOP, client, reinterpret_cast<POINT*>(&r), 2);
+      ::UnionRect(&all, &all, &r);
+    }
+    DWORD before = DWORD(::GetWindowLongA(client, GWL_STYLE));
+    struct Axis {
+      int bar, extent, page, pos;
+    } const axes[] = {
+        {SB_HORZ, int(all.right - all.left), int(area.right), int(area.left - all.left)},
+        {SB_VERT, int(all.bottom - all.top), int(area.bottom), int(area.top - all.top)},
+    };
+    for (const Axis& a : axes) {
+      bool needed = !maximized && a.extent > a.page;
+      SCROLLINFO si{};
+      si.cbSize = sizeof(si);
+      si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+      si.nMax = needed ? a.extent - a.page : 0;  // without a page, as the system's own values
+      si.nPos = needed ? a.pos : 0;
+      ::SetScrollInfo(client, a.bar, &si, TRUE);
+      ::ShowScrollBar(client, a.bar, needed ? TRUE : FALSE);
+    }
+    // A bar that came or went changed the work area: computed again.
+    if (DWORD(::GetWindowLongA(client, GWL_STYLE)) == before) break;
+  }
+}
+
+void ScrollClient(HWND client, UINT message, WPARAM w) {
+  int bar = message == WM_HSCROLL ? SB_HORZ : SB_VERT;
+  UpdateClientBars(client);  // the system may have set its own values meanwhile
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  if (!::GetScrollInfo(client, bar, &si)) return;
+  RECT area;
+  ::GetClientRect(client, &area);
+  int last = si.nMax - std::max(int(si.nPage) - 1, 0), pos = si.nPos;
+  int line = ::GetSystemMetrics(bar == SB_HORZ ? SM_CXVSCROLL : SM_CYHSCROLL);
+  int page = std::max(line, int(bar == SB_HORZ ? area.right : area.bottom) - line);
+  switch (LOWORD(w)) {
+    case SB_LINEUP: pos -= line; break;
+    case SB_LINEDOWN: pos += line; break;
+    case SB_PAGEUP: pos -= page; break;
+    case SB_PAGEDOWN: pos += page; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
+    case SB_TOP: pos = si.nMin; break;
+    case SB_BOTTOM: pos = last; break;
+    default: return;
+  }
+  pos = std::max(si.nMin, std::min(last, pos));
+  if (pos == si.nPos) return;
+  int shift = si.nPos - pos;
+  ::ScrollWindowEx(client, bar == SB_HORZ ? shift : 0, bar == SB_VERT ? shift : 0, nullptr, nullptr, nullptr,
+                   nullptr, SW_SCROLLCHILDREN | SW_INVALIDATE | SW_ERASE);
+  UpdateClientBars(client);
+}
+
+LRESULT CALLBACK MDIClientProc(HWND hwnd, UINT message, WPARAM w, LPARAM l, UINT_PTR, DWORD_PTR) {
+  switch (message) {
+    case kCalcChildScroll: {
+      LRESULT r = ::DefSubclassProc(hwnd, message, w, l);  // clears the system's own request
+      UpdateClientBars(hwnd);
+      return r;
+    }
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+      if (l) break;  // a scroll bar control's, not the client's own
+      ScrollClient(hwnd, message, w);
+      return 0;
+    case WM_NCDESTROY:
+      ::RemoveWindowSubclass(hwnd, &MDIClientProc, 1);
+      break;
+  }
+  return ::DefSubclassProc(hwnd, message, w, l);
 }
 
 }  // namespace
@@ -437,6 +532,7 @@ MDIFrame::MDIFrame(Application& app) : Form(app) {
                               WS_CHILD | WS_CLIPCHILDREN | WS_CLIPSIBLINGS | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
                               0, 0, 0, hwnd_, reinterpret_cast<HMENU>(0xCAC), internal::Instance(), &ccs);
   if (!client_) throw Error("cannot create the MDI client");
+  ::SetWindowSubclass(client_, &MDIClientProc, 1, 0);
   Realign();
 }
 
@@ -630,6 +726,12 @@ LRESULT MDIChild::HandleMessage(UINT message, WPARAM w, LPARAM l) {
     }
     case WM_ACTIVATE:
       return DefaultProc(message, w, l);
+    case WM_MOVE:
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+      // The client's scroll bars follow every move, size and show of a child.
+      if (HWND client = frame_.ClientHandle()) ::PostMessageA(client, kCalcChildScroll, 0, 0);
+      break;
     case WM_SETTEXT: {
       LRESULT r = DefaultProc(message, w, l);
       // The Window menu lists the new caption at once.

@@ -297,6 +297,8 @@ RECT Window::AlignControls() {
     for (Control* c : controls_) {
       if (c->Align() != pass || !visible(c)) continue;
       int w = r.right - r.left, h = r.bottom - r.top;
+      RECT was;
+      ::GetWindowRect(c->hwnd_, &was);
       switch (pass) {
         case cl::Align::Top:
           c->Place(r.left, r.top, w, c->Height());
@@ -318,6 +320,12 @@ RECT Window::AlignControls() {
           c->Place(r.left, r.top, w, h);
           break;
       }
+      // The system repaints only the part a larger control uncovers; its edges, bevel and
+      // size grip were drawn for the old size and are drawn again.
+      RECT now;
+      ::GetWindowRect(c->hwnd_, &now);
+      if (now.right - now.left != was.right - was.left || now.bottom - now.top != was.bottom - was.top)
+        ::RedrawWindow(c->hwnd_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
       if (r.bottom < r.top) r.bottom = r.top;
       if (r.right < r.left) r.right = r.left;
     }

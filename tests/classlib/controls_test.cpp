@@ -209,3 +209,34 @@ TEST_F(ClTest, StaticTextAndImageShowingAnIcon) {
   EXPECT_EQ(::GetSystemMetrics(SM_CXICON), icon.Width());
   EXPECT_EQ(32, icon.Left());
 }
+
+// Aligned controls that grow with their form (maximised) are repainted whole, not only in
+// the strip they gained: the old bottom edge of a bar and the old size grip go.
+TEST_F(ClTest, AlignedControlsRepaintWholeWhenTheirSizeChanges) {
+  auto& form = app.CreateForm<TestForm>();
+  cl::Panel bar(form);
+  bar.SetAlign(cl::Align::Top);
+  bar.SetHeight(30);
+  cl::StatusBar status(form);
+  cl::Panel side(form);
+  side.SetAlign(cl::Align::Left);
+  side.SetWidth(40);
+  form.Show();
+  Pump();
+  ::UpdateWindow(form.Handle());
+  form.SetWindowState(cl::WindowState::Maximized);
+  for (cl::Window* w : std::initializer_list<cl::Window*>{&bar, &status, &side}) {
+    RECT update{}, client{};
+    ::GetClientRect(w->Handle(), &client);
+    ASSERT_TRUE(::GetUpdateRect(w->Handle(), &update, FALSE));
+    EXPECT_TRUE(::EqualRect(&update, &client))
+        << update.left << "," << update.top << " " << update.right << "," << update.bottom;
+  }
+  // A control whose size stays is not repainted by the realignment.
+  Pump();
+  for (cl::Window* w : std::initializer_list<cl::Window*>{&bar, &status, &side}) ::UpdateWindow(w->Handle());
+  form.SetCaption("同じ大きさ");
+  ::SendMessageA(form.Handle(), WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(form.ClientWidth(), form.ClientHeight()));
+  RECT update{};
+  EXPECT_FALSE(::GetUpdateRect(bar.Handle(), &update, FALSE));
+}

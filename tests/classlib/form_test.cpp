@@ -318,3 +318,48 @@ TEST_F(ClTest, EscClicksTheCancelButtonOfAModalForm) {
   EXPECT_EQ(cl::mrCancel, win32.ShowModal(dlg));
   EXPECT_EQ(1, cancelClicks);
 }
+
+// Enter clicks the focused push button; with the focus on another control it clicks the
+// form's default button; a memo keeps its Enter, and a form without a default ignores it.
+TEST_F(ClTest, EnterClicksTheFocusedButtonElseTheDefaultButton) {
+  auto& form = app.CreateForm<TestForm>();
+  cl::Edit edit(form);
+  cl::Memo memo(form);
+  cl::Panel panel(form);
+  cl::Button inPanel(panel, "参照");
+  cl::Button other(form, "次へ");
+  cl::Button ok(form, "OK");
+  edit.SetBounds(0, 0, 100, 20);
+  memo.SetBounds(0, 30, 100, 60);
+  panel.SetBounds(110, 0, 100, 40);
+  inPanel.SetBounds(5, 5, 80, 25);
+  other.SetBounds(0, 100, 75, 25);
+  ok.SetBounds(100, 100, 75, 25);
+  std::string log;
+  inPanel.OnClick = [&](cl::Object&) { log += "panel "; };
+  other.OnClick = [&](cl::Object&) { log += "other "; };
+  ok.OnClick = [&](cl::Object&) { log += "ok "; };
+  form.Show();
+  ::SetActiveWindow(form.Handle());
+  Pump();
+  auto enter = [&](cl::Window& w) {
+    ::SetFocus(w.Handle());
+    ::PostMessageA(w.Handle(), WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::PostMessageA(w.Handle(), WM_KEYUP, VK_RETURN, 0xC01C0001);
+    Pump();
+  };
+  enter(edit);  // no default button yet
+  enter(other);
+  enter(inPanel);
+  EXPECT_EQ("other panel ", log);
+  ok.SetDefault(true);
+  log.clear();
+  enter(edit);
+  enter(memo);
+  enter(other);
+  EXPECT_EQ("ok other ", log);
+  ok.SetEnabled(false);
+  log.clear();
+  enter(edit);
+  EXPECT_EQ("", log);
+}

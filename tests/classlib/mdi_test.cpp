@@ -156,3 +156,64 @@ TEST_F(MdiTest, ChildrenAreDestroyedBeforeTheFrameAtExit) {
   EXPECT_EQ(std::vector<std::string>{"frame:2"}, log);  // objects still there, windows gone
   EXPECT_EQ(0, liveChildren);
 }
+
+namespace {
+bool BarShown(HWND h, LONG bar) {
+  SCROLLBARINFO info{};
+  info.cbSize = sizeof(info);
+  if (!::GetScrollBarInfo(h, bar, &info)) return false;
+  return !(info.rgstate[0] & (STATE_SYSTEM_INVISIBLE | STATE_SYSTEM_OFFSCREEN));
+}
+POINT PlaceInClient(const cl::Form& child, HWND client) {
+  RECT r;
+  ::GetWindowRect(child.Handle(), &r);
+  POINT p{r.left, r.top};
+  ::ScreenToClient(client, &p);
+  return p;
+}
+}  // namespace
+
+// A child that reaches past the work area makes the MDI client show scroll bars, which
+// scroll the children and go again when nothing reaches past.
+TEST_F(MdiTest, AChildPastTheWorkAreaIsReachedByScrollBars) {
+  HWND client = frame->ClientHandle();
+  auto& small = NewChild("small");
+  EXPECT_FALSE(BarShown(client, OBJID_HSCROLL));
+  EXPECT_FALSE(BarShown(client, OBJID_VSCROLL));
+  auto& big = NewChild("big");
+  big.SetClientSize(1200, 900);
+  Pump();
+  EXPECT_TRUE(BarShown(client, OBJID_HSCROLL));
+  EXPECT_TRUE(BarShown(client, OBJID_VSCROLL));
+  RECT cr;
+  ::GetClientRect(client, &cr);
+  SCROLLINFO si{sizeof(si), SIF_ALL};
+  ASSERT_TRUE(::GetScrollInfo(client, SB_HORZ, &si));
+  // The range covers at least the part that reaches past (Windows adds the page to it).
+  EXPECT_GE(si.nMax - si.nMin + 1, big.Left() + big.Width() - cr.right);
+  // Scrolling moves every child; the far side comes into the work area.
+  POINT before = PlaceInClient(big, client), smallBefore = PlaceInClient(small, client);
+  ::SendMessageA(client, WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+  ::SendMessageA(client, WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
+  Pump();
+  POINT after = PlaceInClient(big, client);
+  EXPECT_LT(after.x, before.x);
+  EXPECT_LT(after.y, before.y);
+  EXPECT_EQ(before.x - after.x, smallBefore.x - PlaceInClient(small, client).x);
+  RECT wr;
+  ::GetWindowRect(big.Handle(), &wr);
+  ::MapWindowPoints(HWND_DESKTOP, client, reinterpret_cast<POINT*>(&wr), 2);
+  ::GetClientRect(client, &cr);
+  // Scrolled to the end both ways: the far corner (close box, stamp) is in the work area.
+  EXPECT_LE(wr.bottom, cr.bottom);
+  EXPECT_LE(wr.right, cr.right);
+  EXPECT_GE(wr.bottom, cr.bottom - 2);
+  EXPECT_GE(wr.right, cr.right - 2);
+  // Back to a size that fits: the bars go.
+  big.SetClientSize(100, 80);
+  big.SetBounds(0, 0, big.Width(), big.Height());
+  small.SetBounds(0, 0, small.Width(), small.Height());
+  Pump();
+  EXPECT_FALSE(BarShown(client, OBJID_HSCROLL));
+  EXPECT_FALSE(BarShown(client, OBJID_VSCROLL));
+}

@@ -653,6 +653,50 @@ TEST_F(EditingPaletteTest, ScaleItemStoresResolutionWithoutRedrawOrReadOut) {
   EXPECT_EQ("9.0 mm", palette_->StaticText3.Caption());
 }
 
+// ---- captions ----
+
+// Every radio item of the three panels shows its caption whole, inside its group's frame and
+// clear of its neighbours, with the fonts the palette maps to.
+TEST_F(EditingPaletteTest, EveryRadioItemShowsItsCaptionWhole) {
+  struct {
+    const char* name;
+    cl::RadioGroup TControlForm::*group;
+  } const groups[] = {
+      {"RadioGroup1", &TControlForm::RadioGroup1},   {"RadioGroup3", &TControlForm::RadioGroup3},
+      {"RadioGroup4", &TControlForm::RadioGroup4},   {"RadioGroup11", &TControlForm::RadioGroup11},
+      {"RadioGroup5", &TControlForm::RadioGroup5},   {"RadioGroup8", &TControlForm::RadioGroup8},
+      {"RadioGroup6", &TControlForm::RadioGroup6},   {"RadioGroup10", &TControlForm::RadioGroup10},
+      {"RadioGroup9", &TControlForm::RadioGroup9},
+  };
+  for (const auto& g : groups) {
+    cl::RadioGroup& group = palette_->*g.group;
+    const auto& items = group.Controls();
+    ASSERT_FALSE(items.empty()) << g.name;
+    for (size_t i = 0; i < items.size(); ++i) {
+      cl::Control& item = *items[i];
+      SCOPED_TRACE(std::string(g.name) + " " + item.Caption());
+      HDC dc = ::GetDC(item.Handle());
+      HGDIOBJ old = ::SelectObject(dc, item.FontHandle());
+      SIZE ext{};
+      std::string text = item.Caption();
+      ::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &ext);
+      ::SelectObject(dc, old);
+      ::ReleaseDC(item.Handle(), dc);
+      EXPECT_GE(item.Width(), 13 + 3 + ext.cx);  // check mark, gap, text
+      EXPECT_GE(item.Left(), 2);
+      EXPECT_LE(item.Left() + item.Width(), group.Width() - 2);
+      for (size_t j = 0; j < items.size(); ++j) {
+        if (j == i) continue;
+        RECT a{item.Left(), item.Top(), item.Left() + item.Width(), item.Top() + item.Height()};
+        RECT b{items[j]->Left(), items[j]->Top(), items[j]->Left() + items[j]->Width(),
+               items[j]->Top() + items[j]->Height()};
+        RECT both;
+        EXPECT_FALSE(::IntersectRect(&both, &a, &b)) << items[j]->Caption();
+      }
+    }
+  }
+}
+
 // ---- fonts and colours ----
 
 struct FontCase {
@@ -747,6 +791,63 @@ TEST_F(EditingPaletteTest, FontButtonsOpenTheDialogAtTheRecordsFontAndStoreOnOk)
     EXPECT_EQ(30, Int(w, c.size));
     ui_.Verify();
   }
+}
+
+// A font or colour dialog writes only into the window it was opened for: when the palette
+// edits another window by the time the dialog closes, nothing is written anywhere.
+TEST_F(EditingPaletteTest, FontAndColourDialogsWriteOnlyForTheWindowTheyWereOpenedFor) {
+  TMDIChild& date = NewDate();
+  TMDIChild& name = NewName();
+  Records dateBefore = Snapshot(date), nameBefore = Snapshot(name);
+  int workingDateSize = palette_->FontDialog2.Size;
+  ui_.ExpectFont([&](cl::FontDialog& d) {
+    Activate(date);  // the active window changes while the dialog is open
+    d.FaceName = "ＭＳ ゴシック";
+    d.Size = 24;
+    return true;
+  });
+  Mark(date);
+  Click(palette_->Button1);
+  EXPECT_TRUE(SameRecords(dateBefore, date));
+  EXPECT_FALSE(Redrawn(date));
+  EXPECT_TRUE(SameRecords(nameBefore, name));
+  EXPECT_EQ(workingDateSize, palette_->FontDialog2.Size);
+  Activate(name);
+  ui_.ExpectColor([&](cl::ColorDialog& d) {
+    Activate(date);
+    d.Color = 0x123456;
+    return true;
+  });
+  MouseClick(palette_->sbColorN);
+  EXPECT_TRUE(SameRecords(dateBefore, date));
+  EXPECT_TRUE(SameRecords(nameBefore, name));
+  ui_.Verify();
+}
+
+// A size chosen in half points stays the dialog's height while the record keeps whole points.
+TEST_F(EditingPaletteTest, AFontChosenAtTenAndAHalfPointsIsStoredRounded) {
+  TMDIChild& w = NewName();
+  HDC screen = ::GetDC(nullptr);
+  int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
+  ::ReleaseDC(nullptr, screen);
+  LOGFONTA lf{};
+  lf.lfHeight = -::MulDiv(21, dpi, 144);  // 10.5 points
+  std::strcpy(lf.lfFaceName, "ＭＳ 明朝");
+  ui_.ExpectFont([&](cl::FontDialog& d) {
+    cl::TakeLogFont(d, lf, dpi);
+    return true;
+  });
+  Click(palette_->Button1);
+  EXPECT_EQ(::MulDiv(-lf.lfHeight, 72, dpi), Int(w, FIELD(rName, TNameStamp, FontSize)));
+  EXPECT_NE(10, Int(w, FIELD(rName, TNameStamp, FontSize)));
+  // Reopening starts from the same height after the palette's fill.
+  Activate(w);
+  ui_.ExpectFont([&](cl::FontDialog& d) {
+    EXPECT_EQ(-lf.lfHeight, d.Height);
+    return false;
+  });
+  Click(palette_->Button1);
+  ui_.Verify();
 }
 
 TEST_F(EditingPaletteTest, FontSizeButtonsStepByOnePointWithoutBound) {

@@ -39,11 +39,18 @@ using SaveDialog = FileDialog;
 
 struct FontDialog {
   std::string FaceName;
-  int Size = 0;              // points
+  int Size = 0;              // points, rounded (10.5 points give 11)
+  // Character height in pixels as the dialog's LOGFONT gave it (a size in half points stays
+  // whole here); 0, or a height that no longer rounds to Size, means "from Size".
+  int Height = 0;
   unsigned Style = 0;        // FontBold | FontItalic
   int Charset = DEFAULT_CHARSET;
   COLORREF Color = 0;
 };
+
+// What ExecuteFont keeps of the dialog's answer: face, style, and the height of the LOGFONT
+// with the size rounded from it at the screen's dpi.
+void TakeLogFont(FontDialog& dialog, const LOGFONTA& chosen, int dpi);
 
 struct ColorDialog {
   COLORREF Color = 0;
@@ -75,7 +82,8 @@ Dialogs& UI();
 // Installs another seam (tests); nullptr restores the Win32 one. Returns the previous one.
 Dialogs* SetUI(Dialogs* dialogs);
 
-// The Win32 implementation.
+// The Win32 implementation. While a dialog is open every other enabled top-level window of
+// the program is disabled, as the library's modal forms do.
 class Win32Dialogs : public Dialogs {
  public:
   int MessageBox(const std::string& text, const std::string& caption, unsigned style) override;
