@@ -123,6 +123,7 @@ TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
   SetPosition(cl::Position::Default);
   SetBounds(CW_USEDEFAULT, CW_USEDEFAULT, 606, 400);
   SetWindowMenu(Window1);
+  SetHelpContext(1);
 
   FileSaveItem.SetEnabled(false);
   FileSaveAsItem.SetEnabled(false);

@@ -385,6 +385,30 @@ TEST_F(MainWindowTest, AboutBoxIsShownModally) {
   MainForm->HelpAboutItem.Click();
 }
 
+// F1 pressed on the keyboard, in whatever window has the focus.
+void PressF1(cl::Application& app) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, keys, sizeof(INPUT));
+  for (int i = 0; i < 20; ++i) {
+    ::Sleep(10);
+    app.ProcessMessages();
+  }
+}
+
+TEST_F(MainWindowTest, F1AsksForHelpContext1InTheMainWindowAndItsSealWindows) {
+  ::SetForegroundWindow(MainForm->Handle());
+  app_->ProcessMessages();
+  ui_.ExpectCustom("WinHelp", "kirunmgr.hlp|1|1", 1);
+  PressF1(*app_);
+  ui_.Verify();
+  NewDate();
+  ui_.ExpectCustom("WinHelp", "kirunmgr.hlp|1|1", 1);
+  PressF1(*app_);
+}
+
 TEST(MainWindowText, ImageInformationShowsTheColourCountOfTheType) {
   const int counts[] = {2, 16, 16, 256, 256, 1600000, 1600000, 1600000};
   for (int type = 0; type < 8; ++type) {
