@@ -365,14 +365,63 @@ TEST_F(MainWindowTest, FailedOpenClosesTheNewWindow) {
   EXPECT_FALSE(MainForm->FileCloseItem.Enabled());
 }
 
-TEST_F(MainWindowTest, MinimiseAllMinimisesEveryWindow) {
-  NewName();
-  NewDate();
-  NewName();
+TEST_F(MainWindowTest, MinimiseAllMinimisesFromTheLastWindowInTheListToTheActiveOne) {
+  TMDIChild& a = NewName();
+  TMDIChild& b = NewDate();
+  TMDIChild& c = NewName();
+  a.BringToFront();  // the list is now a, c, b
+  app_->ProcessMessages();
+  ASSERT_EQ(&a, &MainForm->MDIChildren(0));
   MainForm->WindowMinimizeItem.Click();
   app_->ProcessMessages();
   for (int i = 0; i < SealWindows(); ++i)
     EXPECT_EQ(cl::WindowState::Minimized, MainForm->MDIChildren(i).WindowState());
+  // Each minimised window takes the next free icon place, left to right: b first, a last.
+  auto left = [](TMDIChild& w) {
+    RECT r;
+    ::GetWindowRect(w.Handle(), &r);
+    return r.left;
+  };
+  EXPECT_LT(left(b), left(c));
+  EXPECT_LT(left(c), left(a));
+}
+
+TEST_F(MainWindowTest, ToolButtonsDoWhatTheirMenuCommandsDo) {
+  MainForm->sbNewName.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(1, SealWindows());
+  EXPECT_EQ(1, MainForm->ActiveSealWindow()->Kind);
+  MainForm->sbNewDate.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(2, SealWindows());
+  TMDIChild& date = *MainForm->ActiveSealWindow();
+  EXPECT_EQ(2, date.Kind);
+  EXPECT_EQ("新規日付印", date.Caption());
+
+  // PasteBtn duplicates the active seal window.
+  std::strcpy(date.DateStamp.Text1, "経理");
+  date.DateStamp.SpaceM = 3;
+  MainForm->PasteBtn.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(3, SealWindows());
+  TMDIChild& copy = *MainForm->ActiveSealWindow();
+  ASSERT_NE(&date, &copy);
+  EXPECT_EQ(2, copy.Kind);
+  EXPECT_EQ("新規日付印", copy.Caption());
+  EXPECT_EQ(0, std::memcmp(&date.DateStamp, &copy.DateStamp, sizeof(TDateStamp)));
+
+  // OpenBtn asks for a file with the open dialog; cancelled, nothing opens.
+  ui_.ExpectOpen([](cl::OpenDialog&) { return false; });
+  MainForm->OpenBtn.Click();
+  app_->ProcessMessages();
+  ui_.Verify();
+  EXPECT_EQ(3, SealWindows());
+
+  // ExitBtn closes the main window, which ends the program.
+  MainForm->ExitBtn.Click();
+  app_->ProcessMessages();
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_FALSE(MainForm->Visible());
 }
 
 TEST_F(MainWindowTest, AboutBoxIsShownModally) {
