@@ -123,6 +123,7 @@ TMainForm::TMainForm(cl::Application& app) : MDIFrame(app) {
   SetPosition(cl::Position::Default);
   SetBounds(CW_USEDEFAULT, CW_USEDEFAULT, 606, 400);
   SetWindowMenu(Window1);
+  SetHelpContext(1);
 
   FileSaveItem.SetEnabled(false);
   FileSaveAsItem.SetEnabled(false);
@@ -537,11 +538,10 @@ void TMainForm::WindowTileItemClick(cl::Object&) { Tile(); }
 void TMainForm::WindowArrangeItemClick(cl::Object&) { ArrangeIcons(); }
 
 void TMainForm::WindowMinimizeItemClick(cl::Object&) {
-  // Minimising activates another child and reorders the list, so take the windows first;
-  // the last created is minimised first.
+  // From the last seal window in the list (0 is the active one) to the first. Minimising the
+  // active one activates another and reorders the list, so the list is taken first.
   std::vector<cl::MDIChild*> children;
-  for (int i = 0; i < App().FormCount(); ++i)
-    if (auto* child = dynamic_cast<cl::MDIChild*>(&App().Forms(i))) children.push_back(child);
+  for (int i = 0; i < MDIChildCount(); ++i) children.push_back(&MDIChildren(i));
   for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->SetWindowState(cl::WindowState::Minimized);
 }
 

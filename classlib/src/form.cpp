@@ -491,6 +491,12 @@ LRESULT Form::HandleMessage(UINT message, WPARAM w, LPARAM l) {
       }
       break;
     }
+    case WM_HELP:
+      if (helpContext_ != 0) {
+        app_.HelpCommand(HELP_CONTEXT, ULONG_PTR(helpContext_));
+        return TRUE;
+      }
+      break;
     case DM_GETDEFID:
       if (Button* b = DefaultButton()) return MAKELRESULT(b->Id(), DC_HASDEFID);
       return 0;

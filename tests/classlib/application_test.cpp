@@ -136,6 +136,26 @@ TEST_F(ClTest, HelpCommandGoesToWinHelpThroughTheSeam) {
 }
 
 namespace {
+class EditForm : public cl::Form {
+ public:
+  explicit EditForm(cl::Application& app) : Form(app) {}
+  cl::Edit Edit{*this};
+};
+}  // namespace
+
+TEST_F(ClTest, HelpRequestInAFormAsksForItsHelpContext) {
+  app.SetHelpFile("x.hlp");
+  auto& form = app.CreateForm<EditForm>();
+  HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, 0, form.Edit.Handle(), 0, {0, 0}};
+  // Without a context the request is not the form's: nothing is asked.
+  ::SendMessageA(form.Edit.Handle(), WM_HELP, 0, LPARAM(&hi));
+  ui.Verify();
+  form.SetHelpContext(7);
+  ui.ExpectCustom("WinHelp", "x.hlp|1|7", 1);
+  ::SendMessageA(form.Edit.Handle(), WM_HELP, 0, LPARAM(&hi));  // from a control: passed up to the form
+}
+
+namespace {
 bool* deletedFlag = nullptr;
 class FreeOnClose : public cl::Form {
  public:

@@ -744,6 +744,27 @@ TEST_F(BitmapEditing, ResizeScalesTheImageAndKeepsTheUndoCopy) {
   EXPECT_EQ(live_ + 1, ImageKitLiveImages());
 }
 
+TEST_F(BitmapEditing, ResizeTheKitCannotDoKeepsTheImage) {
+  TMDIChild& w = Open(64, 48);
+  const HGLOBAL image = w.ImageHandle;
+  const std::vector<std::uint8_t> before = Bytes(image);
+  // 100000 × 75000 pixels do not fit in memory: the kit gives no image.
+  OnModal(*resize_, [&] {
+    SetEditText(resize_->Edit1, "100000");
+    Click(resize_->bOK);
+  });
+  Click(palette_->Button13);
+  EXPECT_EQ(image, w.ImageHandle);
+  EXPECT_EQ(before, Bytes(w.ImageHandle));
+  EXPECT_EQ(64, w.ImageInfo.Width);
+  EXPECT_EQ(48, w.ImageInfo.Height);
+  EXPECT_EQ(64, w.Image1.Bitmap().Width());
+  EXPECT_EQ(live_ + 2, ImageKitLiveImages());  // the image and its undo copy
+  Click(palette_->btUndo);
+  EXPECT_EQ(before, Bytes(w.ImageHandle));
+  EXPECT_EQ(live_ + 1, ImageKitLiveImages());
+}
+
 TEST(LeadingNumber, ReadsTheDigitsAtTheStart) {
   const struct { const char* text; int value; } cases[] = {
       {"12", 12},       {"12abc", 12},        {"  7", 7},          {"+5", 5},           {"-3", -3},

@@ -365,14 +365,63 @@ TEST_F(MainWindowTest, FailedOpenClosesTheNewWindow) {
   EXPECT_FALSE(MainForm->FileCloseItem.Enabled());
 }
 
-TEST_F(MainWindowTest, MinimiseAllMinimisesEveryWindow) {
-  NewName();
-  NewDate();
-  NewName();
+TEST_F(MainWindowTest, MinimiseAllMinimisesFromTheLastWindowInTheListToTheActiveOne) {
+  TMDIChild& a = NewName();
+  TMDIChild& b = NewDate();
+  TMDIChild& c = NewName();
+  a.BringToFront();  // the list is now a, c, b
+  app_->ProcessMessages();
+  ASSERT_EQ(&a, &MainForm->MDIChildren(0));
   MainForm->WindowMinimizeItem.Click();
   app_->ProcessMessages();
   for (int i = 0; i < SealWindows(); ++i)
     EXPECT_EQ(cl::WindowState::Minimized, MainForm->MDIChildren(i).WindowState());
+  // Each minimised window takes the next free icon place, left to right: b first, a last.
+  auto left = [](TMDIChild& w) {
+    RECT r;
+    ::GetWindowRect(w.Handle(), &r);
+    return r.left;
+  };
+  EXPECT_LT(left(b), left(c));
+  EXPECT_LT(left(c), left(a));
+}
+
+TEST_F(MainWindowTest, ToolButtonsDoWhatTheirMenuCommandsDo) {
+  MainForm->sbNewName.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(1, SealWindows());
+  EXPECT_EQ(1, MainForm->ActiveSealWindow()->Kind);
+  MainForm->sbNewDate.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(2, SealWindows());
+  TMDIChild& date = *MainForm->ActiveSealWindow();
+  EXPECT_EQ(2, date.Kind);
+  EXPECT_EQ("新規日付印", date.Caption());
+
+  // PasteBtn duplicates the active seal window.
+  std::strcpy(date.DateStamp.Text1, "経理");
+  date.DateStamp.SpaceM = 3;
+  MainForm->PasteBtn.Click();
+  app_->ProcessMessages();
+  ASSERT_EQ(3, SealWindows());
+  TMDIChild& copy = *MainForm->ActiveSealWindow();
+  ASSERT_NE(&date, &copy);
+  EXPECT_EQ(2, copy.Kind);
+  EXPECT_EQ("新規日付印", copy.Caption());
+  EXPECT_EQ(0, std::memcmp(&date.DateStamp, &copy.DateStamp, sizeof(TDateStamp)));
+
+  // OpenBtn asks for a file with the open dialog; cancelled, nothing opens.
+  ui_.ExpectOpen([](cl::OpenDialog&) { return false; });
+  MainForm->OpenBtn.Click();
+  app_->ProcessMessages();
+  ui_.Verify();
+  EXPECT_EQ(3, SealWindows());
+
+  // ExitBtn closes the main window, which ends the program.
+  MainForm->ExitBtn.Click();
+  app_->ProcessMessages();
+  EXPECT_TRUE(app_->Terminated());
+  EXPECT_FALSE(MainForm->Visible());
 }
 
 TEST_F(MainWindowTest, AboutBoxIsShownModally) {
@@ -383,6 +432,30 @@ TEST_F(MainWindowTest, AboutBoxIsShownModally) {
     return int(cl::mrOk);
   });
   MainForm->HelpAboutItem.Click();
+}
+
+// F1 pressed on the keyboard, in whatever window has the focus.
+void PressF1(cl::Application& app) {
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_F1;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ::SendInput(2, keys, sizeof(INPUT));
+  for (int i = 0; i < 20; ++i) {
+    ::Sleep(10);
+    app.ProcessMessages();
+  }
+}
+
+TEST_F(MainWindowTest, F1AsksForHelpContext1InTheMainWindowAndItsSealWindows) {
+  ::SetForegroundWindow(MainForm->Handle());
+  app_->ProcessMessages();
+  ui_.ExpectCustom("WinHelp", "kirunmgr.hlp|1|1", 1);
+  PressF1(*app_);
+  ui_.Verify();
+  NewDate();
+  ui_.ExpectCustom("WinHelp", "kirunmgr.hlp|1|1", 1);
+  PressF1(*app_);
 }
 
 TEST(MainWindowText, ImageInformationShowsTheColourCountOfTheType) {

@@ -1091,4 +1091,31 @@ TEST_F(EditingPaletteTest, HandlersDoNothingWhileTheWindowIsBeingFilled) {
   EXPECT_TRUE(ui_.Calls.empty());
 }
 
+TEST_F(EditingPaletteTest, DateHandlersDoNothingWhileTheWindowIsBeingFilled) {
+  TMDIChild& w = NewDate();
+  Records before = Snapshot(w);
+  Mark(w);
+  w.Updating = true;
+  TypeInto(palette_->Edit5, "x");
+  TypeInto(palette_->Edit8, "x");
+  TypeInto(palette_->Edit10, "x");
+  DragTo(palette_->TrackBar2, 10);
+  DragTo(palette_->TrackBar5, 10);  // shared with other fields of its group
+  DragTo(palette_->TrackBar8, 3);
+  ClickItem(palette_->RadioGroup5, 0);
+  ClickItem(palette_->RadioGroup6, 0);
+  ClickItem(palette_->RadioGroup8, 0);
+  ClickItem(palette_->RadioGroup10, 0);
+  MouseClick(palette_->SpeedButton1);
+  Spin(palette_->UpDown1, true);
+  Click(palette_->Button5);
+  Click(palette_->Button18);
+  Click(palette_->CheckBoxNZ);
+  MouseClick(palette_->sbColorD);  // no dialog either
+  w.Updating = false;
+  EXPECT_TRUE(SameRecords(before, w));
+  EXPECT_FALSE(Redrawn(w));
+  EXPECT_TRUE(ui_.Calls.empty());
+}
+
 }  // namespace

@@ -68,6 +68,10 @@ class Form : public Window {
   bool Active() const;
   void BringToFront();
   void SetFocusedControl(Window& control);
+  // F1 (WM_HELP) in the form or any window inside it asks the help engine for this context
+  // of the application's help file; 0: the request goes on to the owner or parent.
+  int HelpContext() const { return helpContext_; }
+  void SetHelpContext(int context) { helpContext_ = context; }
 
   int ModalResult() const { return modalResult_; }
   void SetModalResult(int result) { modalResult_ = result; }
@@ -117,6 +121,7 @@ class Form : public Window {
   bool destroyed_ = false;
   bool active_ = false;
   int modalResult_ = mrNone;
+  int helpContext_ = 0;
   MainMenu* menu_ = nullptr;
   HWND focus_ = nullptr;
 };
