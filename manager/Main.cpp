@@ -538,10 +538,11 @@ void TMainForm::WindowTileItemClick(cl::Object&) { Tile(); }
 void TMainForm::WindowArrangeItemClick(cl::Object&) { ArrangeIcons(); }
 
 void TMainForm::WindowMinimizeItemClick(cl::Object&) {
-  // From the last seal window in the list (0 is the active one) to the first. Minimising the
-  // active one activates another and reorders the list, so the list is taken first.
+  // Minimising activates another child and reorders the list, so take the windows first;
+  // the last created is minimised first.
   std::vector<cl::MDIChild*> children;
-  for (int i = 0; i < MDIChildCount(); ++i) children.push_back(&MDIChildren(i));
+  for (int i = 0; i < App().FormCount(); ++i)
+    if (auto* child = dynamic_cast<cl::MDIChild*>(&App().Forms(i))) children.push_back(child);
   for (auto it = children.rbegin(); it != children.rend(); ++it) (*it)->SetWindowState(cl::WindowState::Minimized);
 }
 

@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, FailedOpenClosesTheNewWindow) {
   EXPECT_FALSE(MainForm->FileCloseItem.Enabled());
 }
 
-TEST_F(MainWindowTest, MinimiseAllMinimisesFromTheLastWindowInTheListToTheActiveOne) {
+TEST_F(MainWindowTest, MinimiseAllMinimisesTheLastCreatedFirst) {
   TMDIChild& a = NewName();
   TMDIChild& b = NewDate();
   TMDIChild& c = NewName();
@@ -376,14 +376,15 @@ TEST_F(MainWindowTest, MinimiseAllMinimisesFromTheLastWindowInTheListToTheActive
   app_->ProcessMessages();
   for (int i = 0; i < SealWindows(); ++i)
     EXPECT_EQ(cl::WindowState::Minimized, MainForm->MDIChildren(i).WindowState());
-  // Each minimised window takes the next free icon place, left to right: b first, a last.
+  // Each minimised window takes the next free icon place, left to right: c first, a last,
+  // whichever window was active.
   auto left = [](TMDIChild& w) {
     RECT r;
     ::GetWindowRect(w.Handle(), &r);
     return r.left;
   };
-  EXPECT_LT(left(b), left(c));
-  EXPECT_LT(left(c), left(a));
+  EXPECT_LT(left(c), left(b));
+  EXPECT_LT(left(b), left(a));
 }
 
 TEST_F(MainWindowTest, ToolButtonsDoWhatTheirMenuCommandsDo) {
