@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ChildWin.h"
+#include "CompanionValues.h"
 #include "Control.h"
 #include "ImgKit.h"
 #include "Message.h"

@@ -15,6 +15,7 @@
 
 #include "BitmapSave.h"
 #include "ChildWin.h"
+#include "CompanionValues.h"
 #include "ImgKit.h"
 #include "Main.h"
 #include "bitmap_fixture.h"

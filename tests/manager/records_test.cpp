@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildWin.h"
+#include "SealRecords.h"
 
 namespace {
 
