@@ -9,6 +9,7 @@
 #include "BitmapSave.h"
 #include "Control.h"
 #include "Dib.h"
+#include "FileNames.h"
 #include "Main.h"
 #include "Pyk_date.h"
 #include "cl/dialogs.h"
@@ -46,26 +47,6 @@ class FlagScope {
 };
 
 }  // namespace
-
-std::string FileExtension(const std::string& path) {
-  // The file name starts after the last separator; a "\" can be the second byte of a
-  // double-byte character, a "." never is.
-  std::size_t name = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':') name = i + 1;
-  }
-  std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < name) return std::string();
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
-}
 
 std::function<void(TMDIChild&)> TMDIChild::ControlPanelHook;
 

@@ -105,6 +105,3 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   // Frees ImageHandle and, while HasUndo is set, UndoHandle.
   void ReleaseImages();
 };
-
-// The extension of a path's file name from its last dot, in lower case ("" when none).
-std::string FileExtension(const std::string& path);

@@ -7,12 +7,6 @@
 // ---------------------------------------------------------------------------------------------
 // The companion program's settings
 
-namespace {
-
-bool IsSeparator(unsigned char c) { return c == '\\' || c == '/' || c == ':'; }
-
-}  // namespace
-
 bool OpenKiruneKey(cl::Registry& reg, bool canCreate, const std::string& sub) {
   // Each open is relative to the key before; a failed open leaves the object where it was,
   // so stop at the first failure instead of going on from there.
@@ -274,59 +268,4 @@ void WriteNameStampValues(cl::Registry& reg, const TNameStamp& s, const TNameSta
 
 void WriteDateStampValues(cl::Registry& reg, const TDateStamp& s, const TDateStampEx& e) {
   WriteValues(reg, DateStampValues(s, e));
-}
-
-std::string FileNameOf(const std::string& path) {
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (IsSeparator(c)) start = i + 1;
-  }
-  return path.substr(start);
-}
-
-namespace {
-
-// The position of a file name's extension dot (npos when it has none). A "." is never the
-// second byte of a double-byte character.
-std::size_t ExtensionDot(const std::string& name) { return name.rfind('.'); }
-
-}  // namespace
-
-std::string BareFileName(const std::string& path) {
-  std::string name = FileNameOf(path);
-  std::size_t dot = ExtensionDot(name);
-  return dot == std::string::npos ? name : name.substr(0, dot);
-}
-
-std::string BitmapSealFileName(const std::string& typed) { return BareFileName(typed) + ".bmp"; }
-
-namespace {
-
-// Longest path of a registered bitmap seal, its NUL aside.
-const std::size_t kMaxBitmapPath = 2047;
-
-std::string FullPathOf(const std::string& path) {
-  std::vector<char> buffer(MAX_PATH);
-  for (;;) {
-    DWORD n = ::GetFullPathNameA(path.c_str(), DWORD(buffer.size()), buffer.data(), nullptr);
-    if (n == 0) return std::string();
-    if (n < buffer.size()) return std::string(buffer.data(), n);
-    buffer.resize(n + 1);
-  }
-}
-
-}  // namespace
-
-bool InFolder(const std::string& folder, const std::string& name, const std::string& path) {
-  const std::string base = FullPathOf(folder + "\\");
-  const std::string full = FullPathOf(path);
-  if (base.empty() || full.empty() || base.back() != '\\') return false;
-  return full.size() == base.size() + name.size() && ::CompareStringA(LOCALE_SYSTEM_DEFAULT, NORM_IGNORECASE,
-             full.data(), int(base.size()), base.data(), int(base.size())) == CSTR_EQUAL &&
-         full.compare(base.size(), std::string::npos, name) == 0;
 }

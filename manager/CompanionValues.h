@@ -1,6 +1,5 @@
 #pragma once
-// Companion values: the seal values exchanged with the companion program's registry key, and
-// the file names of its bitmap seals.
+// Companion values: the seal values exchanged with the companion program's registry key.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -56,13 +55,3 @@ void WriteDateStampValues(cl::Registry& reg, const TDateStamp& stamp, const TDat
 using KiruneValues = std::vector<std::pair<std::string, std::string>>;
 KiruneValues NameStampValues(const TNameStamp& stamp, const TNameStampEx& ex);
 KiruneValues DateStampValues(const TDateStamp& stamp, const TDateStampEx& ex);
-
-// The name that a bitmap seal is registered under: the last component of typed (after the last
-// "\", "/" or ":") with its extension replaced by ".bmp".
-std::string BitmapSealFileName(const std::string& typed);
-// A path's file name: what follows its last "\", "/" or ":".
-std::string FileNameOf(const std::string& path);
-// A path's file name without folder and extension.
-std::string BareFileName(const std::string& path);
-// Whether path (folder, "\\" and name) names name in folder itself: not a device, nothing outside.
-bool InFolder(const std::string& folder, const std::string& name, const std::string& path);

@@ -5,6 +5,7 @@
 
 #include "ChildWin.h"
 #include "CompanionValues.h"
+#include "FileNames.h"
 #include "Control.h"
 #include "ImgKit.h"
 #include "Message.h"

@@ -5,6 +5,7 @@
 
 #include "BitmapSave.h"
 #include "CompanionValues.h"
+#include "FileNames.h"
 #include "Main.h"
 #include "cl/dialogs.h"
 
