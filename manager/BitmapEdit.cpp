@@ -9,8 +9,6 @@
 
 // ----- bitmap editing
 
-namespace {
-
 // Limits of the selection square that the mouse and the size buttons keep.
 const int kSquareMin = 100;
 const int kSquareMax = 450;
@@ -20,8 +18,6 @@ int SquareWithinLimits(int side) {
   if (side < kSquareMin) side = kSquareMin;
   return side;
 }
-
-}  // namespace
 
 void TMDIChild::ShowBitmapSettings() {
   if (!ControlForm) return;

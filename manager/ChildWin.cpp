@@ -1,17 +1,12 @@
 #include "ChildWin.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <limits>
 #include <memory>
 
-#include "BitmapSave.h"
 #include "Control.h"
 #include "Dib.h"
 #include "FileNames.h"
-#include "Main.h"
-#include "Pyk_date.h"
 #include "cl/dialogs.h"
 
 // ---------------------------------------------------------------------------------------------
@@ -33,18 +28,6 @@ const char kLoadingText[] = "画像読込中";
 const int kSelectionSide = 250;
 
 void Message(const char* text) { cl::UI().MessageBox(text, kFileCaption, MB_OK); }
-
-// Clears a flag when it goes out of scope, also when the code between throws.
-class FlagScope {
- public:
-  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~FlagScope() { flag_ = false; }
-  FlagScope(const FlagScope&) = delete;
-  FlagScope& operator=(const FlagScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 }  // namespace
 

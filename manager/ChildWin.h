@@ -105,3 +105,7 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   // Frees ImageHandle and, while HasUndo is set, UndoHandle.
   void ReleaseImages();
 };
+
+// A side of the selection square held within the limits that the mouse and the size buttons
+// keep (100 to 450 pixels).
+int SquareWithinLimits(int side);

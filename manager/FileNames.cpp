@@ -10,26 +10,6 @@ bool IsSeparator(unsigned char c) { return c == '\\' || c == '/' || c == ':'; }
 
 }  // namespace
 
-std::string FileExtension(const std::string& path) {
-  // The file name starts after the last separator; a "\" can be the second byte of a
-  // double-byte character, a "." never is.
-  std::size_t name = 0;
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (::IsDBCSLeadByte(c) && i + 1 < path.size()) {
-      ++i;
-      continue;
-    }
-    if (c == '\\' || c == '/' || c == ':') name = i + 1;
-  }
-  std::size_t dot = path.rfind('.');
-  if (dot == std::string::npos || dot < name) return std::string();
-  std::string ext = path.substr(dot);
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return ext;
-}
-
 std::string FileNameOf(const std::string& path) {
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
@@ -55,6 +35,16 @@ std::string BareFileName(const std::string& path) {
   std::string name = FileNameOf(path);
   std::size_t dot = ExtensionDot(name);
   return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string FileExtension(const std::string& path) {
+  std::string name = FileNameOf(path);
+  std::size_t dot = ExtensionDot(name);
+  if (dot == std::string::npos) return std::string();
+  std::string ext = name.substr(dot);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
 }
 
 std::string BitmapSealFileName(const std::string& typed) { return BareFileName(typed) + ".bmp"; }

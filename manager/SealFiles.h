@@ -58,3 +58,16 @@ class TSealDocument {
   void DrawTextBlock(cl::Canvas& canvas, const std::string (&rows)[4], std::int64_t spacing,
                      std::int64_t offsetX, std::int64_t offsetY);
 };
+
+// Sets a flag (a document's Updating during a fill) and clears it when it goes out of scope,
+// also when the code between throws.
+class FlagScope {
+ public:
+  explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~FlagScope() { flag_ = false; }
+  FlagScope(const FlagScope&) = delete;
+  FlagScope& operator=(const FlagScope&) = delete;
+
+ private:
+  bool& flag_;
+};
