@@ -108,17 +108,7 @@ bool TMDIChild::LoadFromFile(const std::string& path) {
       Message(kReadError);
       return false;
     }
-    if (ImageHandle) ImgKitMemFree(ImageHandle);
-    ImageHandle = image;
-    ImgKitImageInfo(ImageHandle, &ImageInfo);
-    ConvertFullColour();
-    BmpResolution = 0;
-    FitToImage();
-    ShowImage();
-    FileName = path;
-    Kind = KindBitmap;
-    ResetSelection();
-    UpdateControlPanel();
+    TakeNewImage(image, path);
     return true;
   }
   Message(kUnsupported);
@@ -199,6 +189,11 @@ bool TMDIChild::PasteFromClipboard() {
     Message(kPasteError);
     return false;
   }
+  TakeNewImage(image, "新規ビットマップ印");
+  return true;
+}
+
+void TMDIChild::TakeNewImage(HGLOBAL image, const std::string& name) {
   if (ImageHandle) ImgKitMemFree(ImageHandle);
   ImageHandle = image;
   ImgKitImageInfo(ImageHandle, &ImageInfo);
@@ -206,11 +201,10 @@ bool TMDIChild::PasteFromClipboard() {
   BmpResolution = 0;
   FitToImage();
   ShowImage();
-  FileName = "新規ビットマップ印";
+  FileName = name;
   Kind = KindBitmap;
   ResetSelection();
   UpdateControlPanel();
-  return true;
 }
 
 bool TMDIChild::SaveToFile(const std::string& path) {

@@ -100,6 +100,8 @@ class TMDIChild : public cl::MDIChild, public TSealDocument {
   void SetView(int width, int height);
   // Replaces ImageHandle by the result of a kit operation that may give back its input.
   void TakeResult(HGLOBAL result);
+  // Makes this window a bitmap seal of image (owned from now on) under the name.
+  void TakeNewImage(HGLOBAL image, const std::string& name);
   // ImageHandle converted to 24 bits when its colour type is 6 or 7 (16 or 32 bits).
   void ConvertFullColour();
   // Frees ImageHandle and, while HasUndo is set, UndoHandle.
