@@ -31,9 +31,6 @@ const int kDateScale = 15249;
 // Print scales of a bitmap seal, pixels per centimetre.
 const int kBitmapScaleName = 260;
 const int kBitmapScaleDate = 153;
-// Limits of the selection square that the size buttons keep.
-const int kSquareMin = 100;
-const int kSquareMax = 450;
 const int kSquareStep = 4;
 
 // Row heights of the panels.
@@ -43,18 +40,6 @@ const int kTrackHeight = 20;
 const int kOneRowGroup = 31;
 const int kTwoRowGroup = 43;
 const int kSizeGroup = 38;
-
-// Sets the window's Updating for the time of a fill, also when the fill is left early.
-class Filling {
- public:
-  explicit Filling(TSealDocument& doc) : doc_(doc) { doc_.Updating = true; }
-  ~Filling() { doc_.Updating = false; }
-  Filling(const Filling&) = delete;
-  Filling& operator=(const Filling&) = delete;
-
- private:
-  TSealDocument& doc_;
-};
 
 // The font-size buttons have no bound; the size only stays within an int32.
 int Grown(int size, int by) {
@@ -570,7 +555,7 @@ std::string TControlForm::DateSizeText() const { return SizeText(UpDown1.Positio
 void TControlForm::ShowNameSettings(TMDIChild& window) {
   const TNameStamp& n = window.NameStamp;
   const TNameStampEx& x = window.NameStampEx;
-  Filling filling(window);
+  FlagScope filling(window.Updating);
   Edit1.SetText(FieldText(n.Text1));
   Edit2.SetText(FieldText(n.Text2));
   Edit3.SetText(FieldText(n.Text3));
@@ -837,7 +822,7 @@ void TControlForm::TrackBar11Change(cl::Object&) {
 void TControlForm::ShowDateSettings(TMDIChild& window) {
   const TDateStamp& s = window.DateStamp;
   const TDateStampEx& x = window.DateStampEx;
-  Filling filling(window);
+  FlagScope filling(window.Updating);
   Edit5.SetText(FieldText(s.Text1));
   Edit6.SetText(FieldText(s.Text2));
   SetWorkingFont(FontDialog2, FieldText(s.FontNameU), s.FontSizeU, s.FontStyleU);
@@ -1147,9 +1132,7 @@ void TControlForm::RadioGroup9Click(cl::Object&) {
 void TControlForm::StepSquare(int by) {
   TMDIChild* w = EditableWindow();
   if (!w) return;
-  int side = w->RectShape.Width() + by;
-  if (side > kSquareMax) side = kSquareMax;
-  if (side < kSquareMin) side = kSquareMin;
+  const int side = SquareWithinLimits(w->RectShape.Width() + by);
   w->RectShape.SetBounds(w->RectShape.Left(), w->RectShape.Top(), side, side);
   w->ShowBitmapSize();
 }

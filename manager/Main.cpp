@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "ChildWin.h"
+#include "CompanionValues.h"
+#include "FileNames.h"
 #include "Control.h"
 #include "ImgKit.h"
 #include "Message.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ChildWin.h"
+#include "FileNames.h"
 #include "Dib.h"
 #include "ImgKit.h"
 #include "bitmap_fixture.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChildWin.h"
+#include "FileNames.h"
 #include "cl/application.h"
 #include "cl/form.h"
 #include "fixed_date.h"

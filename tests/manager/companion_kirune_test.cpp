@@ -15,6 +15,8 @@
 
 #include "BitmapSave.h"
 #include "ChildWin.h"
+#include "CompanionValues.h"
+#include "FileNames.h"
 #include "ImgKit.h"
 #include "Main.h"
 #include "bitmap_fixture.h"

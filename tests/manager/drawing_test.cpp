@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildWin.h"
+#include "SealFiles.h"
 #include "fixed_date.h"
 #include "recording_canvas.h"
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChildWin.h"
+#include "FileNames.h"
 #include "Control.h"
 #include "Main.h"
 #include "Message.h"

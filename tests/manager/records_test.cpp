@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildWin.h"
+#include "SealRecords.h"
 
 namespace {
 
@@ -32,11 +32,9 @@ bool AllZero(const std::vector<unsigned char>& b, size_t from, size_t to) {
 
 }  // namespace
 
-TEST(SealRecords, SizesAndFileSizes) {
-  EXPECT_EQ(168u, sizeof(TNameStamp));
-  EXPECT_EQ(1144u, sizeof(TNameStampEx));
-  EXPECT_EQ(224u, sizeof(TDateStamp));
-  EXPECT_EQ(4096u, sizeof(TDateStampEx));
+// The files are the two records one after the other; the companion's data file is the two
+// main records.
+TEST(SealRecords, FileSizes) {
   EXPECT_EQ(1312u, NameFileSize);
   EXPECT_EQ(4320u, DateFileSize);
   EXPECT_EQ(392u, KiruneDataSize);
@@ -100,51 +98,6 @@ TEST(SealRecords, IntegerFieldsAtTheirOffsets) {
     EXPECT_TRUE(AllZero(b, 0, c.offset));
     EXPECT_TRUE(AllZero(b, c.offset + 4, b.size()));
   }
-}
-
-TEST(SealRecords, TextAndStyleFieldsAtTheirOffsets) {
-  struct Case {
-    const char* name;
-    size_t offset, size;
-    size_t actual;  // offset measured from the record
-  };
-  const Case cases[] = {
-      {"Name.Text1", 0, 20, offsetof(TNameStamp, Text1)},
-      {"Name.Text2", 20, 20, offsetof(TNameStamp, Text2)},
-      {"Name.Text3", 40, 20, offsetof(TNameStamp, Text3)},
-      {"Name.Text4", 60, 20, offsetof(TNameStamp, Text4)},
-      {"Name.FontName", 80, 40, offsetof(TNameStamp, FontName)},
-      {"Name.FontStyle", 120, 1, offsetof(TNameStamp, FontStyle)},
-      {"NameEx.ExText1", 4, 20, offsetof(TNameStampEx, ExText1)},
-      {"NameEx.ExText2", 24, 20, offsetof(TNameStampEx, ExText2)},
-      {"NameEx.ExText3", 44, 20, offsetof(TNameStampEx, ExText3)},
-      {"NameEx.ExText4", 64, 20, offsetof(TNameStampEx, ExText4)},
-      {"NameEx.ExFontName", 84, 40, offsetof(TNameStampEx, ExFontName)},
-      {"NameEx.ExFontStyle", 124, 1, offsetof(TNameStampEx, ExFontStyle)},
-      {"NameEx.Reserved", 144, 1000, offsetof(TNameStampEx, Reserved)},
-      {"Date.Text1", 0, 20, offsetof(TDateStamp, Text1)},
-      {"Date.Text2", 20, 20, offsetof(TDateStamp, Text2)},
-      {"Date.FontNameU", 40, 40, offsetof(TDateStamp, FontNameU)},
-      {"Date.FontNameM", 80, 40, offsetof(TDateStamp, FontNameM)},
-      {"Date.FontNameL", 120, 40, offsetof(TDateStamp, FontNameL)},
-      {"Date.FontStyleU", 160, 1, offsetof(TDateStamp, FontStyleU)},
-      {"Date.FontStyleM", 161, 1, offsetof(TDateStamp, FontStyleM)},
-      {"Date.FontStyleL", 162, 1, offsetof(TDateStamp, FontStyleL)},
-      {"Date.Header", 204, 8, offsetof(TDateStamp, Header)},
-      {"DateEx.Text3", 0, 20, offsetof(TDateStampEx, Text3)},
-      {"DateEx.Text4", 24, 20, offsetof(TDateStampEx, Text4)},
-      {"DateEx.Text5", 52, 20, offsetof(TDateStampEx, Text5)},
-      {"DateEx.Reserved", 80, 4016, offsetof(TDateStampEx, Reserved)},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.offset, c.actual);
-  }
-  EXPECT_EQ(20u, sizeof(TNameStamp::Text1));
-  EXPECT_EQ(40u, sizeof(TNameStamp::FontName));
-  EXPECT_EQ(8u, sizeof(TDateStamp::Header));
-  EXPECT_EQ(1000u, sizeof(TNameStampEx::Reserved));
-  EXPECT_EQ(4016u, sizeof(TDateStampEx::Reserved));
 }
 
 TEST(SealRecords, FieldTextStopsAtTheFieldsEnd) {

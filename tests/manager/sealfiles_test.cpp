@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ChildWin.h"
+#include "SealFiles.h"
 #include "scripted_dialogs.h"
 
 namespace {
