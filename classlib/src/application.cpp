@@ -13,7 +13,18 @@ namespace cl {
 
 namespace {
 Application* current = nullptr;
+
+// The message of an exception; "Exception" for one that is not a std::exception.
+std::string ExceptionText(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return "Exception";
 }
+}  // namespace
 
 Application& App() {
   if (!current) throw Error("there is no application object", 0);
@@ -28,14 +39,7 @@ void HandleException() {
     if (current) {
       current->ShowException(error);
     } else {
-      std::string text = "Exception";
-      try {
-        std::rethrow_exception(error);
-      } catch (const std::exception& e) {
-        text = e.what();
-      } catch (...) {
-      }
-      UI().MessageBox(text, std::string(), MB_OK | MB_ICONSTOP);
+      UI().MessageBox(ExceptionText(error), std::string(), MB_OK | MB_ICONSTOP);
     }
   } catch (...) {
     // Nothing may leave a window procedure; a failing message box has nowhere else to go.
@@ -194,15 +198,8 @@ bool Application::HelpCommand(UINT command, ULONG_PTR data) {
 }
 
 void Application::ShowException(std::exception_ptr error) {
-  std::string text = "Exception";
   try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    text = e.what();
-  } catch (...) {
-  }
-  try {
-    UI().MessageBox(text, title_, MB_OK | MB_ICONSTOP);
+    UI().MessageBox(ExceptionText(error), title_, MB_OK | MB_ICONSTOP);
   } catch (...) {
   }
 }
