@@ -9,6 +9,7 @@
 
 #include "SealFiles.h"
 #include "scripted_dialogs.h"
+#include "test_files.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ void Fill(T& record, unsigned seed) {
   std::memcpy(&record, b.data(), sizeof record);
 }
 
-template <typename T>
-std::vector<char> Bytes(const T& record) {
-  const char* p = reinterpret_cast<const char*>(&record);
-  return std::vector<char>(p, p + sizeof record);
-}
+using test_files::Bytes;
+using test_files::ReadAll;
+using test_files::RemoveFolder;
 
 // Each test works in a folder of its own below the working folder.
 class SealFiles : public ::testing::Test {
@@ -57,17 +56,7 @@ class SealFiles : public ::testing::Test {
     ::CloseHandle(f);
   }
 
-  std::vector<char> ReadRaw(const std::string& name) {
-    std::vector<char> out;
-    HANDLE f = ::CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[8192];
-    DWORD got = 0;
-    while (::ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.insert(out.end(), buf, buf + got);
-    ::CloseHandle(f);
-    return out;
-  }
+  std::vector<char> ReadRaw(const std::string& name) { return ReadAll(Path(name)); }
 
   // Names of the files in the folder.
   std::vector<std::string> Listing() {
@@ -84,23 +73,7 @@ class SealFiles : public ::testing::Test {
   }
 
  private:
-  void Clean() {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir_ + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::string p = dir_ + "\\" + fd.cFileName;
-        if (std::string(fd.cFileName) == "." || std::string(fd.cFileName) == "..") continue;
-        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          ::RemoveDirectoryA(p.c_str());
-        else
-          ::DeleteFileA(p.c_str());
-      } while (::FindNextFileA(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryA(dir_.c_str());
-  }
+  void Clean() { RemoveFolder(dir_); }
   std::string dir_;
 };
 
