@@ -8,6 +8,8 @@ namespace sealfiles {
 
 const char kFileCaption[] = "霧音印影ＭＧＲ";
 const char kReadError[] = "ﾌｧｲﾙ読込時にｴﾗｰが発生しました";
+BOOL(WINAPI* MoveFileExStep)(LPCSTR from, LPCSTR to, DWORD flags) = ::MoveFileExA;
+BOOL(WINAPI* MoveFileStep)(LPCSTR from, LPCSTR to) = ::MoveFileA;
 
 }  // namespace sealfiles
 
@@ -86,21 +88,22 @@ bool WriteBlocks(const std::string& path, const void* first, DWORD firstSize, co
   if (ok && !::FlushFileBuffers(file)) ok = false;
   if (!::CloseHandle(file)) ok = false;
   bool keepTemp = false;
-  if (ok && !::MoveFileExA(temp, path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  if (ok && !sealfiles::MoveFileExStep(temp, path.c_str(),
+                                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ok = false;
     if (::GetLastError() == ERROR_CALL_NOT_IMPLEMENTED) {  // the 9x family has no MoveFileEx
       if (attributes == INVALID_FILE_ATTRIBUTES) {
-        ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+        ok = sealfiles::MoveFileStep(temp, path.c_str()) != FALSE;
       } else {
         // The old file steps aside under a new name and is deleted only once the new one is in
         // place; a failed step puts it back. No step deletes the only copy of the data.
         char old[MAX_PATH];
         if (::GetTempFileNameA(FolderOf(path).c_str(), prefix, 0, old) != 0 && ::DeleteFileA(old) &&
-            ::MoveFileA(path.c_str(), old)) {
-          ok = ::MoveFileA(temp, path.c_str()) != FALSE;
+            sealfiles::MoveFileStep(path.c_str(), old)) {
+          ok = sealfiles::MoveFileStep(temp, path.c_str()) != FALSE;
           if (ok)
             ::DeleteFileA(old);
-          else if (!::MoveFileA(old, path.c_str()))
+          else if (!sealfiles::MoveFileStep(old, path.c_str()))
             keepTemp = true;  // the old data lies under the name old, the new under temp
         }
       }

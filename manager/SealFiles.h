@@ -13,6 +13,10 @@
 namespace sealfiles {
 extern const char kFileCaption[];
 extern const char kReadError[];
+// MoveFileExA, which replaces a seal file by its new version, and MoveFileA, the steps used
+// where the system has no MoveFileExA; tests put stand-ins here.
+extern BOOL(WINAPI* MoveFileExStep)(LPCSTR from, LPCSTR to, DWORD flags);
+extern BOOL(WINAPI* MoveFileStep)(LPCSTR from, LPCSTR to);
 }  // namespace sealfiles
 
 // ---------------------------------------------------------------------------------------------

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace bitmap_test {
 
 // A pixel of a picture: a colour-table index for 1, 4 and 8 bits, 0xRRGGBB otherwise.
@@ -145,16 +147,58 @@ inline void EmptyTheClipboard() {
   }
 }
 
-// Removes a folder of plain files (no subfolders), with its files.
-inline void RemoveFlatFolder(const std::string& dir) {
-  WIN32_FIND_DATAA fd;
-  HANDLE h = ::FindFirstFileA((dir + "\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do ::DeleteFileA((dir + "\\" + fd.cFileName).c_str());
-    while (::FindNextFileA(h, &fd));
-    ::FindClose(h);
-  }
-  ::RemoveDirectoryA(dir.c_str());
+// The bit count of a kit image.
+inline int BitsOf(HGLOBAL image) {
+  auto* h = static_cast<BITMAPINFOHEADER*>(::GlobalLock(image));
+  if (!h) return 0;
+  const int bits = h->biBitCount;
+  ::GlobalUnlock(image);
+  return bits;
 }
+
+// A DIB of the four coloured quarters; up to 8 bits the quarters are the first entries of
+// ColourTable.
+inline std::vector<std::uint8_t> QuarterDib(int w, int h, int bpp) {
+  DibSpec s;
+  s.width = w;
+  s.height = h;
+  s.bpp = bpp;
+  if (bpp <= 8) s.palette = ColourTable(1 << bpp);
+  return MakeDib(s, [&](int x, int y) {
+    return bpp <= 8 ? std::uint32_t((x * 2 / w) + 2 * (y * 2 / h)) % (1u << bpp) : QuarterColour(x, y, w, h);
+  });
+}
+
+inline std::vector<std::string>* g_progress = nullptr;
+
+// Records the caption and text of the kit's progress windows as they are made.
+inline LRESULT CALLBACK RecordProgress(int code, WPARAM wp, LPARAM lp) {
+  if (code == HCBT_CREATEWND && g_progress) {
+    const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
+    const char* cls = HIWORD(reinterpret_cast<ULONG_PTR>(cs->lpszClass)) ? cs->lpszClass : "";
+    if (std::string(cls) == "ImgKitProgress" || std::string(cls) == "STATIC")
+      g_progress->push_back(cs->lpszName ? cs->lpszName : "");
+  }
+  return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
+// Records the progress windows made while it lives.
+class ProgressRecorder {
+ public:
+  ProgressRecorder() {
+    g_progress = &shown;
+    hook_ = ::SetWindowsHookExA(WH_CBT, RecordProgress, nullptr, ::GetCurrentThreadId());
+  }
+  ~ProgressRecorder() {
+    ::UnhookWindowsHookEx(hook_);
+    g_progress = nullptr;
+  }
+  ProgressRecorder(const ProgressRecorder&) = delete;
+  ProgressRecorder& operator=(const ProgressRecorder&) = delete;
+  std::vector<std::string> shown;
+
+ private:
+  HHOOK hook_;
+};
 
 }  // namespace bitmap_test

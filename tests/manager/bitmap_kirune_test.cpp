@@ -16,7 +16,7 @@
 #include "Control.h"
 #include "ImgKit.h"
 #include "Main.h"
-#include "bitmap_fixture.h"
+#include "bitmap_program_fixture.h"
 #include "cl/registry.h"
 #include "scripted_dialogs.h"
 
@@ -41,50 +41,27 @@ std::vector<COLORREF> Pixels(TMDIChild& w) {
   return out;
 }
 
-// The six forms with a known companion folder; the kit's live images are counted from before
-// the main window loads it to after every form is destroyed.
-class BitmapMainWindow : public ::testing::Test {
+// The six forms with a folder of the test's own for the pictures it opens.
+class BitmapMainWindow : public BitmapProgram {
  protected:
   void SetUp() override {
-    {
-      cl::Registry reg(HKEY_CURRENT_USER);
-      ASSERT_TRUE(reg.OpenKey("Software\\Pyk\\Kirune", true));
-      reg.WriteString("SetupRoot", "C:\\kirune");
-    }
-    live_ = ImageKitLiveImages();
-    app_ = std::make_unique<cl::Application>();
-    CreateManagerForms(*app_);
-    MainForm->Show();
-    app_->ProcessMessages();
+    BitmapProgram::SetUp();
     char base[MAX_PATH];
     ::GetTempPathA(MAX_PATH, base);
     folder_ = std::string(base) + "bitmapmain_" + std::to_string(::GetCurrentProcessId()) + "_" +
               std::to_string(::GetTickCount());
     ::CreateDirectoryA(folder_.c_str(), nullptr);
-    EmptyTheClipboard();
   }
   void TearDown() override {
-    app_->DestroyForms();
-    ForgetManagerForms();
-    app_.reset();
-    ui_.Verify();
-    EXPECT_EQ(live_, ImageKitLiveImages()) << "kit images left over";
-    EmptyTheClipboard();
+    BitmapProgram::TearDown();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
 
   // A 24-bit BMP of the four coloured quarters, opened through File > Open.
   TMDIChild& OpenBmp(const std::string& name, int w, int h, int bpp = 24) {
-    DibSpec s;
-    s.width = w;
-    s.height = h;
-    s.bpp = bpp;
-    if (bpp <= 8) s.palette = ColourTable(1 << bpp);
     const std::string path = folder_ + "\\" + name;
-    EXPECT_TRUE(WriteBmp(path, MakeDib(s, [&](int x, int y) {
-      return bpp <= 8 ? std::uint32_t((x * 2 / w) + 2 * (y * 2 / h)) : QuarterColour(x, y, w, h);
-    })));
+    EXPECT_TRUE(WriteBmp(path, QuarterDib(w, h, bpp)));
     ui_.ExpectOpen([path](cl::OpenDialog& d) {
       d.FileName = path;
       return true;
@@ -101,10 +78,7 @@ class BitmapMainWindow : public ::testing::Test {
     app_->ProcessMessages();
   }
 
-  cl::ScriptedDialogs ui_;
-  std::unique_ptr<cl::Application> app_;
   std::string folder_;
-  int live_ = 0;
 };
 
 }  // namespace

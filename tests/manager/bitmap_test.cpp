@@ -64,15 +64,6 @@ std::vector<PALETTEENTRY> Entries(HPALETTE p) {
   return e;
 }
 
-// The bit count of a kit image.
-int BitsOf(HGLOBAL image) {
-  auto* h = static_cast<BITMAPINFOHEADER*>(::GlobalLock(image));
-  if (!h) return 0;
-  const int bits = h->biBitCount;
-  ::GlobalUnlock(image);
-  return bits;
-}
-
 // An MDI frame for the seal windows, a folder of the test's own, the kit bound and its live
 // images counted: every test ends with no kit image left over.
 class BitmapSeal : public ::testing::Test {
@@ -152,7 +143,7 @@ class BitmapSeal : public ::testing::Test {
   int live_ = 0;
 
  private:
-  void RemoveFolder() { RemoveFlatFolder(dir_); }
+  void RemoveFolder() { test_files::RemoveFolder(dir_); }
   std::string dir_;
 };
 
@@ -688,23 +679,6 @@ TEST_F(BitmapSeal, ClosingFreesTheImageAndTheUndoCopy) {
   EXPECT_EQ(live_, ImageKitLiveImages());
   EXPECT_EQ(nullptr, frame_->ActiveMDIChild());
 }
-
-namespace {
-
-std::vector<std::string>* g_progress = nullptr;
-
-// Records the caption and text of the kit's progress windows as they are made.
-LRESULT CALLBACK RecordProgress(int code, WPARAM wp, LPARAM lp) {
-  if (code == HCBT_CREATEWND && g_progress) {
-    const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
-    const char* cls = HIWORD(reinterpret_cast<ULONG_PTR>(cs->lpszClass)) ? cs->lpszClass : "";
-    if (std::string(cls) == "ImgKitProgress" || std::string(cls) == "STATIC")
-      g_progress->push_back(cs->lpszName ? cs->lpszName : "");
-  }
-  return ::CallNextHookEx(nullptr, code, wp, lp);
-}
-
-}  // namespace
 
 TEST_F(BitmapSeal, OnlyLoadingShowsTheKitsProgressWindow) {
   ImageKitOverrideSystemPalette(256);  // the display's reduction runs too, and quietly

@@ -14,7 +14,7 @@
 #include "Control.h"
 #include "ImgKit.h"
 #include "Main.h"
-#include "bitmap_fixture.h"
+#include "bitmap_program_fixture.h"
 #include "cl/registry.h"
 #include "fDither.h"
 #include "fResize.h"
@@ -26,57 +26,16 @@ using namespace palette_user;
 
 namespace {
 
-int BitsOf(HGLOBAL image) {
-  auto* h = static_cast<BITMAPINFOHEADER*>(::GlobalLock(image));
-  if (!h) return 0;
-  const int bits = h->biBitCount;
-  ::GlobalUnlock(image);
-  return bits;
-}
-
-// The start-up forms with a known companion folder; no kit image is left once they are gone.
-class BitmapEditingProgram : public ::testing::Test {
+// The start-up forms; images come in through Edit > Paste.
+class BitmapEditingProgram : public BitmapProgram {
  protected:
-  void SetUp() override {
-    {
-      cl::Registry reg(HKEY_CURRENT_USER);
-      ASSERT_TRUE(reg.OpenKey("Software\\Pyk\\Kirune", true));
-      reg.WriteString("SetupRoot", "C:\\kirune");
-    }
-    live_ = ImageKitLiveImages();
-    app_ = std::make_unique<cl::Application>();
-    CreateManagerForms(*app_);
-    MainForm->Show();
-    app_->ProcessMessages();
-    EmptyTheClipboard();
-  }
-  void TearDown() override {
-    app_->DestroyForms();
-    ForgetManagerForms();
-    app_.reset();
-    ui_.Verify();
-    EXPECT_EQ(live_, ImageKitLiveImages()) << "kit images left over";
-    EmptyTheClipboard();
-  }
-
   // A DIB of the size and depth pasted through Edit > Paste; the new window or none.
   TMDIChild* Paste(int w, int h, int bpp) {
-    DibSpec s;
-    s.width = w;
-    s.height = h;
-    s.bpp = bpp;
-    if (bpp <= 8) s.palette = ColourTable(1 << bpp);
-    EXPECT_TRUE(PutOnClipboard(CF_DIB, MakeDib(s, [&](int x, int y) {
-      return bpp <= 8 ? std::uint32_t((x * 2 / w) + 2 * (y * 2 / h)) % (1u << bpp) : QuarterColour(x, y, w, h);
-    })));
+    EXPECT_TRUE(PutOnClipboard(CF_DIB, QuarterDib(w, h, bpp)));
     MainForm->PasteItem.Click();
     app_->ProcessMessages();
     return MainForm->ActiveSealWindow();
   }
-
-  cl::ScriptedDialogs ui_;
-  std::unique_ptr<cl::Application> app_;
-  int live_ = 0;
 };
 
 }  // namespace

@@ -38,43 +38,6 @@ std::vector<std::uint8_t> Bytes(HGLOBAL image) {
   return out;
 }
 
-int BitsOf(HGLOBAL image) {
-  auto* h = static_cast<BITMAPINFOHEADER*>(::GlobalLock(image));
-  if (!h) return 0;
-  const int bits = h->biBitCount;
-  ::GlobalUnlock(image);
-  return bits;
-}
-
-std::vector<std::string>* g_progress = nullptr;
-
-// Records the caption and text of the kit's progress windows as they are made.
-LRESULT CALLBACK RecordProgress(int code, WPARAM wp, LPARAM lp) {
-  if (code == HCBT_CREATEWND && g_progress) {
-    const CREATESTRUCTA* cs = reinterpret_cast<CBT_CREATEWNDA*>(lp)->lpcs;
-    const char* cls = HIWORD(reinterpret_cast<ULONG_PTR>(cs->lpszClass)) ? cs->lpszClass : "";
-    if (std::string(cls) == "ImgKitProgress" || std::string(cls) == "STATIC")
-      g_progress->push_back(cs->lpszName ? cs->lpszName : "");
-  }
-  return ::CallNextHookEx(nullptr, code, wp, lp);
-}
-
-class ProgressRecorder {
- public:
-  ProgressRecorder() {
-    g_progress = &shown;
-    hook_ = ::SetWindowsHookExA(WH_CBT, RecordProgress, nullptr, ::GetCurrentThreadId());
-  }
-  ~ProgressRecorder() {
-    ::UnhookWindowsHookEx(hook_);
-    g_progress = nullptr;
-  }
-  std::vector<std::string> shown;
-
- private:
-  HHOOK hook_;
-};
-
 // The frame (the main window), the palette, the two dialogs and the kit; seal windows opened
 // from BMP files of the test's own folder.
 class BitmapEditing : public ::testing::Test {
@@ -178,7 +141,7 @@ class BitmapEditing : public ::testing::Test {
   int live_ = 0;
 
  private:
-  void RemoveFolder() { RemoveFlatFolder(dir_); }
+  void RemoveFolder() { test_files::RemoveFolder(dir_); }
   std::string dir_;
   int files_ = 0;
 };

@@ -16,6 +16,7 @@
 #include "cl/form.h"
 #include "fixed_date.h"
 #include "scripted_dialogs.h"
+#include "test_files.h"
 
 namespace {
 
@@ -30,16 +31,8 @@ const COLORREF kRed = RGB(255, 0, 0);  // the seal colour 0x0000FF
 
 bool FileExists(const std::string& path) { return ::GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-std::vector<char> ReadAll(const std::string& path) {
-  std::vector<char> out;
-  HANDLE f = ::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return out;
-  char buf[8192];
-  DWORD got = 0;
-  while (::ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.insert(out.end(), buf, buf + got);
-  ::CloseHandle(f);
-  return out;
-}
+using test_files::Bytes;
+using test_files::ReadAll;
 
 COLORREF Pixel(TMDIChild& child, int x, int y) { return child.Image1.Bitmap().Canvas().Pixel(x, y); }
 
@@ -77,12 +70,6 @@ Shot Picture(TMDIChild& child) {
   ::DeleteDC(dc);
   ::DeleteObject(dib);
   return s;
-}
-
-template <typename T>
-std::vector<char> Bytes(const T& record) {
-  const char* p = reinterpret_cast<const char*>(&record);
-  return std::vector<char>(p, p + sizeof record);
 }
 
 // An application with an MDI frame as its main form, a folder of the test's own, and the
@@ -133,19 +120,7 @@ class SealWindow : public ::testing::Test {
   FixedDate today_{2024, 5, 7};
 
  private:
-  void RemoveFolder() {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir_ + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::string p = dir_ + "\\" + fd.cFileName;
-        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        ::DeleteFileA(p.c_str());
-      } while (::FindNextFileA(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryA(dir_.c_str());
-  }
+  void RemoveFolder() { test_files::RemoveFolder(dir_); }
   std::string dir_;
 };
 

@@ -21,6 +21,7 @@
 #include "Main.h"
 #include "bitmap_fixture.h"
 #include "scripted_dialogs.h"
+#include "test_files.h"
 
 namespace {
 
@@ -126,21 +127,7 @@ class Companion : public ::testing::Test {
     Set("", "SetupRoot", "C:\\kirune");
     Clean();
   }
-  void Clean() {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((folder_ + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string p = folder_ + "\\" + fd.cFileName;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          ::RemoveDirectoryA(p.c_str());
-        else
-          ::DeleteFileA(p.c_str());
-      } while (::FindNextFileA(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryA(folder_.c_str());
-  }
+  void Clean() { test_files::RemoveFolder(folder_); }
   std::string Path(const std::string& name) const { return folder_ + "\\" + name; }
   void Click(cl::MenuItem& item) {
     item.Click();

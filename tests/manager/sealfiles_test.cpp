@@ -9,6 +9,7 @@
 
 #include "SealFiles.h"
 #include "scripted_dialogs.h"
+#include "test_files.h"
 
 namespace {
 
@@ -27,11 +28,9 @@ void Fill(T& record, unsigned seed) {
   std::memcpy(&record, b.data(), sizeof record);
 }
 
-template <typename T>
-std::vector<char> Bytes(const T& record) {
-  const char* p = reinterpret_cast<const char*>(&record);
-  return std::vector<char>(p, p + sizeof record);
-}
+using test_files::Bytes;
+using test_files::ReadAll;
+using test_files::RemoveFolder;
 
 // Each test works in a folder of its own below the working folder.
 class SealFiles : public ::testing::Test {
@@ -57,17 +56,7 @@ class SealFiles : public ::testing::Test {
     ::CloseHandle(f);
   }
 
-  std::vector<char> ReadRaw(const std::string& name) {
-    std::vector<char> out;
-    HANDLE f = ::CreateFileA(Path(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return out;
-    char buf[8192];
-    DWORD got = 0;
-    while (::ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) out.insert(out.end(), buf, buf + got);
-    ::CloseHandle(f);
-    return out;
-  }
+  std::vector<char> ReadRaw(const std::string& name) { return ReadAll(Path(name)); }
 
   // Names of the files in the folder.
   std::vector<std::string> Listing() {
@@ -84,23 +73,7 @@ class SealFiles : public ::testing::Test {
   }
 
  private:
-  void Clean() {
-    WIN32_FIND_DATAA fd;
-    HANDLE h = ::FindFirstFileA((dir_ + "\\*").c_str(), &fd);
-    if (h != INVALID_HANDLE_VALUE) {
-      do {
-        std::string p = dir_ + "\\" + fd.cFileName;
-        if (std::string(fd.cFileName) == "." || std::string(fd.cFileName) == "..") continue;
-        ::SetFileAttributesA(p.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          ::RemoveDirectoryA(p.c_str());
-        else
-          ::DeleteFileA(p.c_str());
-      } while (::FindNextFileA(h, &fd));
-      ::FindClose(h);
-    }
-    ::RemoveDirectoryA(dir_.c_str());
-  }
+  void Clean() { RemoveFolder(dir_); }
   std::string dir_;
 };
 
@@ -336,4 +309,120 @@ TEST_F(SealFiles, NameWithoutFolder) {
   TSealDocument b;
   EXPECT_TRUE(b.ReadNameFile(name));
   EXPECT_TRUE(::DeleteFileA(name.c_str()));
+}
+
+// Where the system has no MoveFileExA (the 9x family), the old file steps aside, the new one
+// moves in, and the old one goes only then; a failed step puts the old one back, and when even
+// that fails the new data stays in its work file. No case deletes the only copy.
+namespace {
+
+struct MoveScript {
+  std::vector<int> failing;  // the MoveFileA calls (counted from 1) that fail
+  int calls = 0;
+  int exCalls = 0;
+};
+MoveScript* script = nullptr;
+
+BOOL WINAPI NoMoveFileEx(LPCSTR, LPCSTR, DWORD) {
+  ++script->exCalls;
+  ::SetLastError(ERROR_CALL_NOT_IMPLEMENTED);
+  return FALSE;
+}
+
+BOOL WINAPI ScriptedMoveFile(LPCSTR from, LPCSTR to) {
+  const int call = ++script->calls;
+  for (int f : script->failing)
+    if (f == call) {
+      ::SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+  return ::MoveFileA(from, to);
+}
+
+class SealFilesWithoutMoveFileEx : public SealFiles {
+ protected:
+  void SetUp() override {
+    SealFiles::SetUp();
+    script = &script_;
+    sealfiles::MoveFileExStep = NoMoveFileEx;
+    sealfiles::MoveFileStep = ScriptedMoveFile;
+  }
+  void TearDown() override {
+    sealfiles::MoveFileExStep = ::MoveFileExA;
+    sealfiles::MoveFileStep = ::MoveFileA;
+    script = nullptr;
+    SealFiles::TearDown();
+  }
+  MoveScript script_;
+};
+
+}  // namespace
+
+TEST_F(SealFilesWithoutMoveFileEx, NoStepDeletesTheOnlyCopy) {
+  enum Target { None, Old, New };
+  struct Case {
+    const char* what;
+    bool existing;
+    bool held;                 // another program holds the old file open: it cannot step aside
+    std::vector<int> failing;  // 1 moves aside or moves in, 2 moves in, 3 puts the old one back
+    bool ok;
+    int calls;
+    Target target;             // what the file holds afterwards
+    bool keptAside;            // the old data under a work name and the new under another
+  };
+  const Case cases[] = {
+      {"new file", false, false, {}, true, 1, New, false},
+      {"new file, move fails", false, false, {1}, false, 1, None, false},
+      {"replaced", true, false, {}, true, 2, New, false},
+      {"stepping aside fails", true, false, {1}, false, 1, Old, false},
+      {"held open, cannot step aside", true, true, {}, false, 1, Old, false},
+      {"moving in fails, old put back", true, false, {2}, false, 3, Old, false},
+      {"putting back fails too", true, false, {2, 3}, false, 3, None, true},
+  };
+  const std::vector<char> old = Pattern(2000, 4);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::string& name : Listing()) ASSERT_TRUE(::DeleteFileA(Path(name).c_str()));
+    script_ = MoveScript{c.failing};
+    if (c.existing) WriteRaw("s.krn", old);
+    HANDLE holder = INVALID_HANDLE_VALUE;
+    if (c.held) {
+      holder = ::CreateFileA(Path("s.krn").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      ASSERT_NE(INVALID_HANDLE_VALUE, holder);
+    }
+    TSealDocument doc;
+    SetNewNameStamp(doc.NameStamp, doc.NameStampEx);
+    std::vector<char> fresh = Bytes(doc.NameStamp);
+    const std::vector<char> ex = Bytes(doc.NameStampEx);
+    fresh.insert(fresh.end(), ex.begin(), ex.end());
+
+    EXPECT_EQ(c.ok, doc.WriteNameFile(Path("s.krn")));
+    if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
+    EXPECT_EQ(1, script_.exCalls);
+    EXPECT_EQ(c.calls, script_.calls);
+
+    std::vector<std::string> files = Listing();
+    std::vector<std::vector<char>> others;
+    bool hasTarget = false;
+    for (const std::string& name : files) {
+      if (name == "s.krn")
+        hasTarget = true;
+      else
+        others.push_back(ReadRaw(name));
+    }
+    EXPECT_EQ(c.target != None, hasTarget);
+    if (c.target == Old) {
+      EXPECT_EQ(old, ReadRaw("s.krn"));
+    }
+    if (c.target == New) {
+      EXPECT_EQ(fresh, ReadRaw("s.krn"));
+    }
+    if (c.keptAside) {
+      ASSERT_EQ(2u, others.size());
+      EXPECT_TRUE((others[0] == old && others[1] == fresh) || (others[0] == fresh && others[1] == old));
+    } else {
+      EXPECT_EQ(0u, others.size());  // no work file left behind
+    }
+  }
 }
