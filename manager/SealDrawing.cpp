@@ -54,6 +54,54 @@ double OutlineDistance(bool round, double mx, double my, double a, double e, dou
   return best;
 }
 
+// How far the point (x, y) lies outside the box with corners rounded by 10 pixels.
+double OutsideRound(double l, double t, double r, double b, double x, double y) {
+  const double qx = std::max(l + 10, std::min(x, r - 10)), qy = std::max(t + 10, std::min(y, b - 10));
+  return std::max(0.0, std::hypot(x - qx, y - qy) - 10);
+}
+
+// A box with corners rounded by 10 pixels, drawn with the canvas's pen in a view of w x h. The
+// pen paints the band from half its width inside the outline to half its width outside. Taking
+// k pixels off each side of the box and 2k off the pen keeps the band's inner edge where it is
+// (GDI puts a side's pen rectangle at x - pen / 2 and the corners move by whole pixels) and pulls
+// the outer one in; k is chosen so that the view still lies inside the outer edge. Half the pen
+// stays far above the corner's radius, so the corners' pen shapes reach neither the inner edge
+// nor the view's pixels in any other way than before.
+void RoundOutline(cl::Canvas& c, int left, int top, int right, int bottom, int w, int h) {
+  const int l = std::min(left, right), r = std::max(left, right);
+  const int t = std::min(top, bottom), b = std::max(top, bottom);
+  const int pen = c.PenWidth();
+  const int minPen = 96;  // (10 * sqrt(2) + 2) / (sqrt(2) - 1) = 39 would do; with a margin
+  auto fits = [&](int k) {
+    const double half = (pen - 2 * k) / 2 - 3;  // GDI's pen shapes are within a pixel or two
+    const double L = l + k, T = t + k, R = r - k, B = b - k;
+    if (R - L < 40 || B - T < 40) return false;
+    for (double x : {0.0, double(w)})
+      for (double y : {0.0, double(h)})
+        if (OutsideRound(L, T, R, B, x, y) > half) return false;
+    return true;
+  };
+  int k = 0;
+  if (pen > minPen && fits(0)) {
+    int low = 0, high = (pen - minPen) / 2;  // fits(low) holds
+    while (low < high) {
+      const int mid = low + (high - low + 1) / 2;
+      if (fits(mid))
+        low = mid;
+      else
+        high = mid - 1;
+    }
+    k = low;
+  }
+  if (k == 0) {
+    c.RoundRect(left, top, right, bottom, 20, 20);
+    return;
+  }
+  c.SetPenWidth(pen - 2 * k);
+  c.RoundRect(l + k, t + k, r - k, b - k, 20, 20);
+  c.SetPenWidth(pen);
+}
+
 // Draws an ellipse (or, with round, a square with rounded corners) in the box with the canvas's
 // pen, as far as it can show in a view of w x h pixels. GDI's time grows with the pen's width
 // and the shape's size, so what cannot change a pixel is left to cheaper calls: an outline
@@ -90,7 +138,7 @@ void Outline(cl::Canvas& c, bool round, int left, int top, int right, int bottom
     }
   }
   if (round) {
-    c.RoundRect(left, top, right, bottom, 20, 20);
+    RoundOutline(c, left, top, right, bottom, w, h);
     return;
   }
   // A circle's pen paints the ring between the radii a - pen / 2 and a + pen / 2. The part of
