@@ -166,6 +166,27 @@ void Outline(cl::Canvas& c, bool round, int left, int top, int right, int bottom
   }
   c.Ellipse(left, top, right, bottom);
 }
+// A horizontal line from (x0, y) to (x1, y) with the canvas's pen, in a view of w x h pixels.
+// A pen so wide that the band between the ends (caps aside) covers every pixel of the view is a
+// fill of the view in the pen's colour (GDI's time for a line grows with its pen). The current
+// position ends at (x1, y) as after the line itself.
+void BandLine(cl::Canvas& c, int x0, int x1, int y, int w, int h, COLORREF color) {
+  const double half = c.PenWidth() / 2.0;
+  const double margin = 2;
+  const double lo = std::min(x0, x1), hi = std::max(x0, x1);
+  c.MoveTo(x0, y);
+  if (half > margin && lo + margin <= 0 && hi - margin >= w && y - (half - margin) <= 0 &&
+      y + (half - margin) >= h) {
+    c.SetBrushColor(color);
+    c.SetBrushStyle(cl::BrushStyle::Solid);
+    c.FillRect(0, 0, w, h);
+    c.SetBrushColor(RGB(255, 255, 255));
+    c.SetBrushStyle(cl::BrushStyle::Clear);
+    c.MoveTo(x1, y);
+    return;
+  }
+  c.LineTo(x1, y);
+}
 COLORREF Color(std::int32_t value) { return static_cast<COLORREF>(value); }
 
 }  // namespace
@@ -314,10 +335,9 @@ void TSealDocument::DrawDateStamp() {
     }
     const double fcx = static_cast<double>(cx), fcy = static_cast<double>(cy);
     if (ring) {
-      c.MoveTo(Coord(Trunc(fcx - dx + 1)), Coord(Trunc(fcy - dy)));
-      c.LineTo(Coord(Trunc(fcx + dx - 1)), Coord(Trunc(fcy - dy)));
-      c.MoveTo(Coord(Trunc(fcx - dx + 1)), Coord(Trunc(fcy + dy)));
-      c.LineTo(Coord(Trunc(fcx + dx - 1)), Coord(Trunc(fcy + dy)));
+      const int left = Coord(Trunc(fcx - dx + 1)), right = Coord(Trunc(fcx + dx - 1));
+      BandLine(c, left, right, Coord(Trunc(fcy - dy)), W, H, color);
+      BandLine(c, left, right, Coord(Trunc(fcy + dy)), W, H, color);
     }
 
     // Upper texts.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -151,6 +152,52 @@ TEST_P(CutRingPixels, DifferOnlyOnTheEdgeOfTheHole) {
   EXPECT_GT(Painted(expected), 0) << f.what;
 }
 
+// Date seals whose band lines have a pen so wide that each line covers the view: the document
+// fills the view instead of drawing them. The lines as they are paint every pixel whatever lies
+// under them (and the texts come in the same colour), so GDI's two lines are the whole picture.
+struct BandCase {
+  const char* what;
+  int twinRing, stampSize, lineWidth;
+};
+const BandCase kBands[] = {
+    {"one ring, widest pen", 0, 16400, 32700},
+    {"thin twin rings, widest pen", 1, 16400, 32700},
+    {"twin rings, widest pen", 2, 16400, 32700},
+    {"one ring, pen of twice the size", 0, 3100, 6100},
+};
+
+class BandPixels : public ::testing::TestWithParam<BandCase> {};
+
+TEST_P(BandPixels, SameAsTheLinesDrawnAsTheyAre) {
+  const BandCase& b = GetParam();
+  const int w = 41, h = 33;
+  BitmapDocument doc(w, h);
+  doc.Kind = KindDate;
+  SetNewDateStamp(doc.DateStamp, doc.DateStampEx);
+  doc.DateStamp.TwinRing = b.twinRing;
+  doc.DateStamp.StampSize = b.stampSize;
+  doc.DateStamp.LineWidth = b.lineWidth;
+  doc.DrawDateStamp();
+
+  cl::Bitmap expected(w, h, cl::PixelFormat::pf32bit);
+  cl::Canvas& c = expected.Canvas();
+  c.SetBrushColor(RGB(255, 255, 255));
+  c.SetBrushStyle(cl::BrushStyle::Solid);
+  c.FillRect(0, 0, w, h);
+  c.SetPenColor(doc.DateStamp.StampColor);
+  c.SetPenWidth(b.lineWidth);
+  const double theta = (doc.DateStamp.SpaceM + 18) * 6.28 / 360;
+  const double dx = std::cos(theta) * b.stampSize, dy = std::sin(theta) * b.stampSize;
+  const double cx = w / 2, cy = h / 2;
+  for (double y : {cy - dy, cy + dy}) {
+    c.MoveTo(int(cx - dx + 1), int(y));
+    c.LineTo(int(cx + dx - 1), int(y));
+  }
+  EXPECT_EQ("", FirstDifference(expected, doc.Bitmap)) << b.what;
+  EXPECT_EQ(w * h, Painted(expected)) << b.what;  // the lines do cover the view
+}
+
+INSTANTIATE_TEST_SUITE_P(WidePens, BandPixels, ::testing::ValuesIn(kBands));
 INSTANTIATE_TEST_SUITE_P(WidePens, FramePixels, ::testing::ValuesIn(kFrames));
 INSTANTIATE_TEST_SUITE_P(WidePens, CutRingPixels, ::testing::ValuesIn(kCutRings));
 
