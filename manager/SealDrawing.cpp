@@ -10,8 +10,6 @@
 
 namespace {
 
-// ----- drawing
-
 // Coordinates and sizes from a record may be anything; GDI gets them within the 16-bit range
 // that every Windows version draws, far outside any view.
 const std::int64_t kCoordLimit = 32767;
@@ -102,6 +100,16 @@ void RoundOutline(cl::Canvas& c, int left, int top, int right, int bottom, int w
   c.SetPenWidth(pen);
 }
 
+// Paints the whole view in the pen's colour, for a pen that would cover it, and leaves the
+// brush as the drawing expects it (white, clear).
+void FillView(cl::Canvas& c, int w, int h, COLORREF color) {
+  c.SetBrushColor(color);
+  c.SetBrushStyle(cl::BrushStyle::Solid);
+  c.FillRect(0, 0, w, h);
+  c.SetBrushColor(RGB(255, 255, 255));
+  c.SetBrushStyle(cl::BrushStyle::Clear);
+}
+
 // Draws an ellipse (or, with round, a square with rounded corners) in the box with the canvas's
 // pen, as far as it can show in a view of w x h pixels. GDI's time grows with the pen's width
 // and the shape's size, so what cannot change a pixel is left to cheaper calls: an outline
@@ -129,11 +137,7 @@ void Outline(cl::Canvas& c, bool round, int left, int top, int right, int bottom
         covered = OutlineDistance(round, mx, my, a, e, std::min(x, double(w)), std::min(y, double(h))) + step <=
                   half - margin;
     if (covered) {
-      c.SetBrushColor(color);
-      c.SetBrushStyle(cl::BrushStyle::Solid);
-      c.FillRect(0, 0, w, h);
-      c.SetBrushColor(RGB(255, 255, 255));
-      c.SetBrushStyle(cl::BrushStyle::Clear);
+      FillView(c, w, h, color);
       return;
     }
   }
@@ -166,6 +170,7 @@ void Outline(cl::Canvas& c, bool round, int left, int top, int right, int bottom
   }
   c.Ellipse(left, top, right, bottom);
 }
+
 // A horizontal line from (x0, y) to (x1, y) with the canvas's pen, in a view of w x h pixels.
 // A pen so wide that the band between the ends (caps aside) covers every pixel of the view is a
 // fill of the view in the pen's colour (GDI's time for a line grows with its pen). The current
@@ -177,16 +182,13 @@ void BandLine(cl::Canvas& c, int x0, int x1, int y, int w, int h, COLORREF color
   c.MoveTo(x0, y);
   if (half > margin && lo + margin <= 0 && hi - margin >= w && y - (half - margin) <= 0 &&
       y + (half - margin) >= h) {
-    c.SetBrushColor(color);
-    c.SetBrushStyle(cl::BrushStyle::Solid);
-    c.FillRect(0, 0, w, h);
-    c.SetBrushColor(RGB(255, 255, 255));
-    c.SetBrushStyle(cl::BrushStyle::Clear);
+    FillView(c, w, h, color);
     c.MoveTo(x1, y);
     return;
   }
   c.LineTo(x1, y);
 }
+
 COLORREF Color(std::int32_t value) { return static_cast<COLORREF>(value); }
 
 }  // namespace
